@@ -1,0 +1,101 @@
+// backend_headless.cpp - the backend without a window: it plays a script of passes (headless.h).
+//
+// Pumping k delivers script entry k (typed text, then Enter/Esc) to the active text entry and makes its
+// keys, pointer and buttons the device state; the pump after the last entry reports a close. Presents
+// are counted and handed to an observer with the back buffer; one may be made to fail. Nothing waits.
+#include <algorithm>
+#include <utility>
+
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "platform/kit_core.h"
+
+namespace {
+
+struct Headless {
+  std::vector<ScriptedPass> script;
+  int pumped = 0;  // pumps that delivered a pass
+  int presents = 0;
+  bool failStart = false;
+  int failPresent = 0;
+  PresentObserver onPresent;
+  ScriptedPass current;  // the device state between pumps
+  std::string clipboard;
+};
+
+Headless& H() {
+  static Headless h;
+  return h;
+}
+
+}  // namespace
+
+void HeadlessSetScript(std::vector<ScriptedPass> script) {
+  H().script = std::move(script);
+  H().pumped = 0;
+  H().presents = 0;
+  H().current = ScriptedPass{};
+}
+
+void HeadlessFailStart(bool fail) { H().failStart = fail; }
+void HeadlessFailPresent(int n) { H().failPresent = n; }
+void HeadlessOnPresent(PresentObserver observer) { H().onPresent = std::move(observer); }
+int HeadlessPassesPlayed() { return H().pumped; }
+
+void HeadlessReset() {
+  Headless& h = H();
+  h.script.clear();
+  h.pumped = 0;
+  h.presents = 0;
+  h.failStart = false;
+  h.failPresent = 0;
+  h.onPresent = nullptr;
+  h.current = ScriptedPass{};
+  h.clipboard.clear();
+}
+
+int BackendStart() {
+  Headless& h = H();
+  if (h.failStart) return -1;
+  h.pumped = 0;
+  h.presents = 0;
+  h.current = ScriptedPass{};
+  return 0;
+}
+
+void BackendShutDown() { H().current = ScriptedPass{}; }
+
+int BackendPump() {
+  Headless& h = H();
+  if (h.pumped >= static_cast<int>(h.script.size())) {
+    Kit().quitRequested = true;
+    return -1;
+  }
+  h.current = h.script[static_cast<size_t>(h.pumped)];
+  ++h.pumped;
+  if (!h.current.typed.empty()) KitDeliverTypedText(h.current.typed.c_str());
+  if (h.current.enter) KitDeliverEntryKey(EntryKey::Enter, false);
+  if (h.current.escape) KitDeliverEntryKey(EntryKey::Escape, false);
+  return 0;
+}
+
+int BackendPresent(const unsigned char* pixels, int stride) {
+  Headless& h = H();
+  ++h.presents;
+  if (h.onPresent) h.onPresent(h.presents, pixels, stride);
+  return (h.failPresent != 0 && h.presents == h.failPresent) ? -1 : 0;
+}
+
+void BackendMouse(int* x, int* y, int* buttons) {
+  *x = H().current.mouseX;
+  *y = H().current.mouseY;
+  *buttons = H().current.buttons;
+}
+
+int BackendKeyDown(int keyCode) {
+  const std::vector<int>& keys = H().current.keysDown;
+  return std::find(keys.begin(), keys.end(), keyCode) != keys.end() ? 1 : 0;
+}
+
+const char* BackendClipboardText() { return H().clipboard.c_str(); }
+void BackendSetClipboardText(const char* utf8) { H().clipboard = utf8 ? utf8 : ""; }

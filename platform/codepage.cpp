@@ -1,0 +1,2 @@
+// codepage.cpp - CP932 <-> UTF-8. (stub)
+#include "platform/codepage.h"

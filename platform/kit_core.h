@@ -1,0 +1,45 @@
+// kit_core.h - state shared by the kit's parts and its backend; not for the editor.
+//
+// The kit is one set of globals on the caller's thread: the recorded configuration, the back buffer
+// (a cairo ARGB32 image surface, premultiplied alpha), and the tables of images, fonts, text entries
+// and searches, each freed by ShutDownKit.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+struct KitCore {
+  // configuration recorded before StartKit
+  bool logEnabled = true;
+  std::string title = "Kit";
+  int windowed = 0;
+  int width = 640, height = 480, colourBits = 32, refreshRate = 60;
+  int windowStyle = 0;
+
+  // run state
+  bool running = false;        // StartKit succeeded and ShutDownKit has not run
+  bool quitRequested = false;  // the window was closed; sticky until ShutDownKit
+  int drawTarget = -2;
+
+  // the back buffer; null while not running
+  cairo_surface_t* backBuffer = nullptr;
+  cairo_t* cr = nullptr;  // drawing context on the back buffer, made once at start
+};
+
+KitCore& Kit();
+
+// Tables of the kit's objects; each frees everything it holds (called by ShutDownKit).
+void FreeAllImages();
+void FreeAllFonts();
+void FreeAllSearches();
+void FreeAllTextEntries();
+
+// The image behind a handle, or null when the handle names none.
+cairo_surface_t* KitImage(int handle);
+
+// Text input that the backend hands to the active text entry, inside PumpMessages.
+enum class EntryKey { Enter, Escape, Backspace, Delete, Left, Right, Home, End, Copy, Cut, Paste, SelectAll };
+void KitDeliverTypedText(const char* utf8);                 // committed text, UTF-8
+void KitDeliverComposition(const char* utf8, int cursor);   // the input method's unfinished text
+void KitDeliverEntryKey(EntryKey key, bool shift);

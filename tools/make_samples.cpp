@@ -1,0 +1,2 @@
+// make_samples.cpp - writes the sample picture set. (stub)
+int main() { return 0; }
