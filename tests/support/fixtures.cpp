@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/trace.h"
+
 namespace fs = std::filesystem;
 
 TempWorkDir::TempWorkDir() {
@@ -38,4 +40,37 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string TinyPng() {
+  static const char bytes[] =
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01"
+      "\x08\x06\x00\x00\x00\xf4\x22\x7f\x8a\x00\x00\x00\x0e\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00"
+      "\x42\x0d\x00\x0f\x7a\x03\x7e\x77\xe9\x7f\x97\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+  return std::string(bytes, sizeof bytes - 1);
+}
+
+static void RecordCall(const KitCall& call, void* user) {
+  auto* recorder = static_cast<TraceRecorder*>(user);
+  RecordedCall r;
+  r.op = call.op;
+  r.args.assign(call.args, call.args + call.argCount);
+  if (call.text) r.text = call.text;
+  recorder->calls.push_back(std::move(r));
+}
+
+TraceRecorder::TraceRecorder() { SetKitObserver(RecordCall, this); }
+TraceRecorder::~TraceRecorder() { SetKitObserver(nullptr, nullptr); }
+
+std::vector<RecordedCall> TraceRecorder::Named(const std::string& op) const {
+  std::vector<RecordedCall> out;
+  for (const RecordedCall& c : calls)
+    if (c.op == op) out.push_back(c);
+  return out;
+}
+
+int TraceRecorder::Count(const std::string& op) const {
+  int n = 0;
+  for (const RecordedCall& c : calls) n += c.op == op ? 1 : 0;
+  return n;
 }
