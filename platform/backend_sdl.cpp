@@ -1,10 +1,496 @@
-// backend_sdl.cpp - the real window. (stub)
+// backend_sdl.cpp - the real window, over SDL2 (video only).
+//
+// Start takes the single-instance lock (an flock on "<title>.lock", the title cut down to [A-Za-z0-9._-]
+// so that no title can name another path), then opens one window of Kit().width x Kit().height with a
+// vsync renderer and a streaming texture the size of the back buffer. The pump turns SDL events into
+// typed text, composition, entry keys and a close, and holds (handling events every 25 ms) while the
+// window is unfocused or minimised. Present uploads the premultiplied pixels, which shown with blending
+// off are the picture over black, and then waits out the rest of the refresh period on a running
+// schedule, so a pass lasts one refresh even where vsync does nothing (Xvfb).
+//
+// The pointer is asked of the X server directly (XQueryPointer, through the libX11 SDL already loaded):
+// SDL's own global pointer state is a cache refreshed by raw device events, so it misses warps and
+// synthetic moves and would report a stale place until the next click. Elsewhere (Wayland) it is SDL's
+// global state minus the window's position.
+//
+// Limits: one window per process. The pointer is not scaled when a fullscreen window stretches the
+// picture. The title goes to SDL unchanged (plain ASCII titles show as they are). When the lock file
+// cannot be opened or locked for a reason other than another copy holding it (a symlink or someone
+// else's file in its place, a file system without locks), the program runs without the single-copy
+// guard rather than not at all.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "platform/backend.h"
-int BackendStart() { return -1; }
-void BackendShutDown() {}
-int BackendPump() { return -1; }
-int BackendPresent(const unsigned char*, int) { return -1; }
-void BackendMouse(int* x, int* y, int* b) { *x = 0; *y = 0; *b = 0; }
-int BackendKeyDown(int) { return 0; }
-const char* BackendClipboardText() { return ""; }
-void BackendSetClipboardText(const char*) {}
+#include "platform/kit_core.h"
+
+namespace {
+
+// The kit reports its own failures on stderr, and only while its log is switched on (EnableKitLog).
+__attribute__((format(printf, 1, 2))) void KitLog(const char* format, ...) {
+  if (!Kit().logEnabled) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+}
+
+
+// XQueryPointer, named with plain types so this file needs no more of Xlib than SDL_syswm.h brings.
+using QueryPointerFn = int (*)(void* display, unsigned long window, unsigned long* root, unsigned long* child,
+                               int* rootX, int* rootY, int* winX, int* winY, unsigned int* mask);
+
+struct SdlBackend {
+  int lockFd = -1;
+  bool sdlStarted = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+  bool focused = false;
+  bool minimised = false;
+  bool closed = false;
+  long long periodNs = 1000000000LL / 60;
+  long long deadlineNs = 0;  // the end of the current refresh period; 0 before the first present
+  std::string clipboard;     // the last clipboard text read, owned here
+  // the X server's pointer query, when the window is an X11 window
+  void* x11Library = nullptr;
+  QueryPointerFn queryPointer = nullptr;
+  void* xDisplay = nullptr;
+  unsigned long xWindow = 0;
+};
+
+SdlBackend& B() {
+  static SdlBackend b;
+  return b;
+}
+
+long long NowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// Sleeps until the monotonic clock reaches the given time; the kernel's absolute sleep wakes within a
+// fraction of a millisecond and does not drift.
+void SleepUntilNs(long long when) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(when / 1000000000LL);
+  t.tv_nsec = static_cast<long>(when % 1000000000LL);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
+}
+
+bool IsAbsoluteDirectory(const char* path) {
+  if (!path || path[0] != '/') return false;
+  struct stat st {};
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The lock file's path. Every byte of the title outside [A-Za-z0-9._-] becomes '_' and the name is cut
+// to a sane length, so the title can only ever name a file directly inside the chosen directory. In the
+// shared temp directory the user id is part of the name, so one user's copy never blocks another's.
+std::string LockPath(const std::string& title) {
+  std::string name;
+  for (char c : title) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '_' || c == '-';
+    name += plain ? c : '_';
+    if (name.size() >= 128) break;
+  }
+  if (name.empty() || name[0] == '.') name.insert(0, "kit");  // never hidden, never "." or ".."
+
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (IsAbsoluteDirectory(runtime)) return std::string(runtime) + "/" + name + ".lock";
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir = IsAbsoluteDirectory(tmp) ? tmp : "/tmp";
+  return dir + "/" + name + "-" + std::to_string(static_cast<unsigned long>(geteuid())) + ".lock";
+}
+
+// 1: the lock is ours (or cannot be had for a reason other than another copy); 0: another copy holds it.
+int TakeInstanceLock(SdlBackend& b) {
+  const std::string path = LockPath(Kit().title);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    KitLog("%s: cannot open the lock file %s; running without the single-copy guard\n",
+                 Kit().title.c_str(), path.c_str());
+    return 1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    // Not a plain file of ours (someone else made it): do not lock through it.
+    close(fd);
+    KitLog("%s: %s is not our lock file; running without the single-copy guard\n",
+                 Kit().title.c_str(), path.c_str());
+    return 1;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    close(fd);
+    if (err == EWOULDBLOCK) return 0;
+    return 1;
+  }
+  b.lockFd = fd;
+  return 1;
+}
+
+// SDL scan code of each classic PC set-1 scan code; 0xE0-extended keys sit at 0x80 | code.
+constexpr std::array<SDL_Scancode, 256> MakeScanTable() {
+  std::array<SDL_Scancode, 256> t{};
+  for (auto& s : t) s = SDL_SCANCODE_UNKNOWN;
+  t[0x01] = SDL_SCANCODE_ESCAPE;
+  const SDL_Scancode digits[10] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4,
+                                   SDL_SCANCODE_5, SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8,
+                                   SDL_SCANCODE_9, SDL_SCANCODE_0};
+  for (int i = 0; i < 10; ++i) t[0x02 + i] = digits[i];
+  t[0x0C] = SDL_SCANCODE_MINUS;
+  t[0x0D] = SDL_SCANCODE_EQUALS;
+  t[0x0E] = SDL_SCANCODE_BACKSPACE;
+  t[0x0F] = SDL_SCANCODE_TAB;
+  const SDL_Scancode row1[10] = {SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R,
+                                 SDL_SCANCODE_T, SDL_SCANCODE_Y, SDL_SCANCODE_U, SDL_SCANCODE_I,
+                                 SDL_SCANCODE_O, SDL_SCANCODE_P};
+  for (int i = 0; i < 10; ++i) t[0x10 + i] = row1[i];
+  t[0x1A] = SDL_SCANCODE_LEFTBRACKET;
+  t[0x1B] = SDL_SCANCODE_RIGHTBRACKET;
+  t[0x1C] = SDL_SCANCODE_RETURN;
+  t[0x1D] = SDL_SCANCODE_LCTRL;
+  const SDL_Scancode row2[9] = {SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D,
+                                SDL_SCANCODE_F, SDL_SCANCODE_G, SDL_SCANCODE_H,
+                                SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_L};
+  for (int i = 0; i < 9; ++i) t[0x1E + i] = row2[i];
+  t[0x27] = SDL_SCANCODE_SEMICOLON;
+  t[0x28] = SDL_SCANCODE_APOSTROPHE;
+  t[0x29] = SDL_SCANCODE_GRAVE;
+  t[0x2A] = SDL_SCANCODE_LSHIFT;
+  t[0x2B] = SDL_SCANCODE_BACKSLASH;
+  const SDL_Scancode row3[7] = {SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V,
+                                SDL_SCANCODE_B, SDL_SCANCODE_N, SDL_SCANCODE_M};
+  for (int i = 0; i < 7; ++i) t[0x2C + i] = row3[i];
+  t[0x33] = SDL_SCANCODE_COMMA;
+  t[0x34] = SDL_SCANCODE_PERIOD;
+  t[0x35] = SDL_SCANCODE_SLASH;
+  t[0x36] = SDL_SCANCODE_RSHIFT;
+  t[0x37] = SDL_SCANCODE_KP_MULTIPLY;
+  t[0x38] = SDL_SCANCODE_LALT;
+  t[0x39] = SDL_SCANCODE_SPACE;
+  t[0x3A] = SDL_SCANCODE_CAPSLOCK;
+  for (int i = 0; i < 10; ++i) t[0x3B + i] = static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i);
+  t[0x45] = SDL_SCANCODE_NUMLOCKCLEAR;
+  t[0x46] = SDL_SCANCODE_SCROLLLOCK;
+  t[0x47] = SDL_SCANCODE_KP_7;
+  t[0x48] = SDL_SCANCODE_KP_8;
+  t[0x49] = SDL_SCANCODE_KP_9;
+  t[0x4A] = SDL_SCANCODE_KP_MINUS;
+  t[0x4B] = SDL_SCANCODE_KP_4;
+  t[0x4C] = SDL_SCANCODE_KP_5;
+  t[0x4D] = SDL_SCANCODE_KP_6;
+  t[0x4E] = SDL_SCANCODE_KP_PLUS;
+  t[0x4F] = SDL_SCANCODE_KP_1;
+  t[0x50] = SDL_SCANCODE_KP_2;
+  t[0x51] = SDL_SCANCODE_KP_3;
+  t[0x52] = SDL_SCANCODE_KP_0;
+  t[0x53] = SDL_SCANCODE_KP_PERIOD;
+  t[0x56] = SDL_SCANCODE_NONUSBACKSLASH;
+  t[0x57] = SDL_SCANCODE_F11;
+  t[0x58] = SDL_SCANCODE_F12;
+  t[0x70] = SDL_SCANCODE_INTERNATIONAL2;  // kana
+  t[0x73] = SDL_SCANCODE_INTERNATIONAL1;  // ro
+  t[0x79] = SDL_SCANCODE_INTERNATIONAL4;  // henkan
+  t[0x7B] = SDL_SCANCODE_INTERNATIONAL5;  // muhenkan
+  t[0x7D] = SDL_SCANCODE_INTERNATIONAL3;  // yen
+  t[0x9C] = SDL_SCANCODE_KP_ENTER;
+  t[0x9D] = SDL_SCANCODE_RCTRL;
+  t[0xB5] = SDL_SCANCODE_KP_DIVIDE;
+  t[0xB7] = SDL_SCANCODE_PRINTSCREEN;
+  t[0xB8] = SDL_SCANCODE_RALT;
+  t[0xC7] = SDL_SCANCODE_HOME;
+  t[0xC8] = SDL_SCANCODE_UP;
+  t[0xC9] = SDL_SCANCODE_PAGEUP;
+  t[0xCB] = SDL_SCANCODE_LEFT;
+  t[0xCD] = SDL_SCANCODE_RIGHT;
+  t[0xCF] = SDL_SCANCODE_END;
+  t[0xD0] = SDL_SCANCODE_DOWN;
+  t[0xD1] = SDL_SCANCODE_PAGEDOWN;
+  t[0xD2] = SDL_SCANCODE_INSERT;
+  t[0xD3] = SDL_SCANCODE_DELETE;
+  t[0xDB] = SDL_SCANCODE_LGUI;
+  t[0xDC] = SDL_SCANCODE_RGUI;
+  t[0xDD] = SDL_SCANCODE_APPLICATION;
+  return t;
+}
+constexpr std::array<SDL_Scancode, 256> kScanTable = MakeScanTable();
+
+void HandleKey(const SDL_KeyboardEvent& key) {
+  const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+  const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+  const bool repeat = key.repeat != 0;
+  switch (key.keysym.sym) {
+    // Enter and Escape end an entry: a held key acts once. Editing keys repeat as in any text field.
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: if (!repeat) KitDeliverEntryKey(EntryKey::Enter, shift); return;
+    case SDLK_ESCAPE: if (!repeat) KitDeliverEntryKey(EntryKey::Escape, shift); return;
+    case SDLK_BACKSPACE: KitDeliverEntryKey(EntryKey::Backspace, shift); return;
+    case SDLK_DELETE: KitDeliverEntryKey(EntryKey::Delete, shift); return;
+    case SDLK_LEFT: KitDeliverEntryKey(EntryKey::Left, shift); return;
+    case SDLK_RIGHT: KitDeliverEntryKey(EntryKey::Right, shift); return;
+    case SDLK_HOME: KitDeliverEntryKey(EntryKey::Home, shift); return;
+    case SDLK_END: KitDeliverEntryKey(EntryKey::End, shift); return;
+    default: break;
+  }
+  if (!ctrl) return;
+  switch (key.keysym.sym) {
+    case SDLK_c: KitDeliverEntryKey(EntryKey::Copy, shift); return;
+    case SDLK_x: KitDeliverEntryKey(EntryKey::Cut, shift); return;
+    case SDLK_v: KitDeliverEntryKey(EntryKey::Paste, shift); return;
+    case SDLK_a: KitDeliverEntryKey(EntryKey::SelectAll, shift); return;
+    default: return;
+  }
+}
+
+void HandleEvent(SdlBackend& b, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: b.closed = true; break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: b.closed = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: b.focused = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: b.focused = false; break;
+        case SDL_WINDOWEVENT_MINIMIZED: b.minimised = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: b.minimised = false; break;
+        default: break;
+      }
+      break;
+    case SDL_TEXTINPUT: KitDeliverTypedText(e.text.text); break;
+    case SDL_TEXTEDITING: KitDeliverComposition(e.edit.text, e.edit.start); break;
+#if SDL_VERSION_ATLEAST(2, 0, 22)
+    case SDL_TEXTEDITING_EXT:
+      // A composition longer than the plain event holds; SDL hands over the string.
+      KitDeliverComposition(e.editExt.text ? e.editExt.text : "", e.editExt.start);
+      SDL_free(e.editExt.text);
+      break;
+#endif
+    case SDL_KEYDOWN: HandleKey(e.key); break;
+    default: break;
+  }
+}
+
+// Finds the X display and window behind the SDL window, and XQueryPointer in the libX11 that SDL has
+// loaded (RTLD_NOLOAD: nothing new is loaded). Leaves queryPointer null when any of it is missing.
+void FindPointerQuery(SdlBackend& b) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(b.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  b.x11Library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!b.x11Library) return;
+  b.queryPointer = reinterpret_cast<QueryPointerFn>(dlsym(b.x11Library, "XQueryPointer"));
+  b.xDisplay = info.info.x11.display;
+  b.xWindow = info.info.x11.window;
+  if (!b.queryPointer || !b.xDisplay || !b.xWindow) b.queryPointer = nullptr;
+#else
+  (void)b;
+#endif
+}
+
+void MakeActive(SdlBackend& b) {
+  // With no window manager nobody hands the new window the input focus; ask for it ourselves. Under a
+  // window manager these are requests it may grant or ignore.
+  SDL_RaiseWindow(b.window);
+  SDL_SetWindowInputFocus(b.window);
+  SDL_PumpEvents();
+  const Uint32 flags = SDL_GetWindowFlags(b.window);
+  b.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+  b.minimised = (flags & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+}  // namespace
+
+int BackendStart() {
+  SdlBackend& b = B();
+  KitCore& k = Kit();
+  b.closed = false;
+  b.deadlineNs = 0;
+  if (TakeInstanceLock(b) == 0) return -1;  // another copy runs: no window at all
+
+#if SDL_VERSION_ATLEAST(2, 0, 22)
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+#endif
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    KitLog("%s: cannot start the display: %s\n", k.title.c_str(), SDL_GetError());
+    return -1;
+  }
+  b.sdlStarted = true;
+
+  Uint32 flags = SDL_WINDOW_SHOWN;
+  if (k.windowed != 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  b.window = SDL_CreateWindow(k.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, k.width,
+                              k.height, flags);
+  if (!b.window) {
+    KitLog("%s: cannot open the window: %s\n", k.title.c_str(), SDL_GetError());
+    return -1;
+  }
+  b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!b.renderer) b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+  if (!b.renderer) {
+    KitLog("%s: cannot draw to the window: %s\n", k.title.c_str(), SDL_GetError());
+    return -1;
+  }
+  // Keep the picture's shape when a fullscreen window is larger than the back buffer.
+  SDL_RenderSetLogicalSize(b.renderer, k.width, k.height);
+  b.texture = SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, k.width,
+                                k.height);
+  if (!b.texture || SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_NONE) != 0) {
+    KitLog("%s: cannot make the picture texture: %s\n", k.title.c_str(), SDL_GetError());
+    return -1;
+  }
+  b.textureWidth = k.width;
+  b.textureHeight = k.height;
+
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(b.window);
+  int hz = 60;
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 20 &&
+      mode.refresh_rate <= 1000)
+    hz = mode.refresh_rate;
+  b.periodNs = 1000000000LL / hz;
+
+  FindPointerQuery(b);
+  MakeActive(b);
+  SDL_StartTextInput();
+  return 0;
+}
+
+void BackendShutDown() {
+  SdlBackend& b = B();
+  if (b.sdlStarted) SDL_StopTextInput();
+  if (b.texture) SDL_DestroyTexture(b.texture);
+  if (b.renderer) SDL_DestroyRenderer(b.renderer);
+  if (b.window) SDL_DestroyWindow(b.window);
+  if (b.sdlStarted) SDL_Quit();
+  b.texture = nullptr;
+  b.renderer = nullptr;
+  b.window = nullptr;
+  b.sdlStarted = false;
+  b.textureWidth = b.textureHeight = 0;
+  b.focused = b.minimised = false;
+  b.clipboard.clear();
+  b.queryPointer = nullptr;
+  b.xDisplay = nullptr;
+  b.xWindow = 0;
+  if (b.x11Library) dlclose(b.x11Library);
+  b.x11Library = nullptr;
+  if (b.lockFd >= 0) {
+    flock(b.lockFd, LOCK_UN);
+    close(b.lockFd);
+    b.lockFd = -1;
+  }
+}
+
+int BackendPump() {
+  SdlBackend& b = B();
+  if (!b.window) return -1;
+  SDL_Event e;
+  while (!b.closed && SDL_PollEvent(&e)) HandleEvent(b, e);
+  // Hold while the window is inactive, still answering the system (clipboard requests, redraws).
+  while (!b.closed && (!b.focused || b.minimised)) {
+    if (SDL_WaitEventTimeout(&e, 25)) {
+      HandleEvent(b, e);
+      while (!b.closed && SDL_PollEvent(&e)) HandleEvent(b, e);
+    }
+  }
+  if (b.closed) {
+    Kit().quitRequested = true;
+    return -1;
+  }
+  return 0;
+}
+
+int BackendPresent(const unsigned char* pixels, int stride) {
+  SdlBackend& b = B();
+  if (!b.renderer || !b.texture || !pixels || stride < b.textureWidth * 4) return -1;
+  if (SDL_UpdateTexture(b.texture, nullptr, pixels, stride) != 0) return -1;
+  if (SDL_RenderClear(b.renderer) != 0) return -1;
+  if (SDL_RenderCopy(b.renderer, b.texture, nullptr, nullptr) != 0) return -1;
+  SDL_RenderPresent(b.renderer);
+
+  // One present per refresh period. Where vsync works the present itself took the period and this waits
+  // about nothing; where it does nothing this is what paces the loop.
+  const long long now = NowNs();
+  if (b.deadlineNs == 0) b.deadlineNs = now;
+  b.deadlineNs += b.periodNs;
+  if (now - b.deadlineNs > b.periodNs) {
+    b.deadlineNs = now;  // far behind (a stall, a held pump): start the schedule again from here
+  } else if (now < b.deadlineNs) {
+    SleepUntilNs(b.deadlineNs);
+  }
+  return 0;
+}
+
+void BackendMouse(int* x, int* y, int* buttons) {
+  SdlBackend& b = B();
+  int px = 0, py = 0, bits = 0;
+  unsigned long root = 0, child = 0;
+  int rootX = 0, rootY = 0;
+  unsigned int mask = 0;
+  if (b.queryPointer &&
+      b.queryPointer(b.xDisplay, b.xWindow, &root, &child, &rootX, &rootY, &px, &py, &mask) != 0) {
+    // Window-relative already and unclipped. Core button masks: 1 << 8 left, 1 << 9 middle, 1 << 10 right.
+    if (mask & (1u << 8)) bits |= 1;
+    if (mask & (1u << 10)) bits |= 2;
+    if (mask & (1u << 9)) bits |= 4;
+  } else if (b.window) {
+    // The pointer is on another screen of the display, or this is not X11: SDL's global state.
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    const Uint32 state = SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(b.window, &wx, &wy);
+    px = gx - wx;
+    py = gy - wy;
+    if (state & SDL_BUTTON_LMASK) bits |= 1;
+    if (state & SDL_BUTTON_RMASK) bits |= 2;
+    if (state & SDL_BUTTON_MMASK) bits |= 4;
+  }
+  if (x) *x = px;
+  if (y) *y = py;
+  if (buttons) *buttons = bits;
+}
+
+int BackendKeyDown(int keyCode) {
+  if (!B().window || keyCode < 0 || keyCode > 255) return 0;
+  const SDL_Scancode sc = kScanTable[static_cast<size_t>(keyCode)];
+  if (sc == SDL_SCANCODE_UNKNOWN) return 0;
+  int count = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&count);
+  return (keys && sc < count && keys[sc]) ? 1 : 0;
+}
+
+const char* BackendClipboardText() {
+  SdlBackend& b = B();
+  b.clipboard.clear();
+  if (!b.sdlStarted) return b.clipboard.c_str();
+  char* text = SDL_GetClipboardText();  // "" when there is none; always ours to free
+  if (text) {
+    b.clipboard = text;
+    SDL_free(text);
+  }
+  return b.clipboard.c_str();
+}
+
+void BackendSetClipboardText(const char* utf8) {
+  if (!B().sdlStarted) return;
+  SDL_SetClipboardText(utf8 ? utf8 : "");
+}
