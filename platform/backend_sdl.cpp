@@ -35,6 +35,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/codepage.h"
 #include "platform/kit_core.h"
 
 namespace {
@@ -338,7 +339,9 @@ int BackendStart() {
 
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (k.windowed != 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  b.window = SDL_CreateWindow(k.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, k.width,
+  char title[1024];  // the title is CP932 like all the kit's text; the window system takes UTF-8
+  Cp932ToUtf8(k.title.c_str(), title, sizeof title);
+  b.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, k.width,
                               k.height, flags);
   if (!b.window) {
     KitLog("%s: cannot open the window: %s\n", k.title.c_str(), SDL_GetError());

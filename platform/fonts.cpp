@@ -1,8 +1,350 @@
-// fonts.cpp - fonts by face name and text drawing. (stub)
+// fonts.cpp - fonts by face name, measuring and drawing text on the back buffer.
+//
+// A font is resolved once, when it is made: the face name goes to fontconfig as a family value, the
+// nearest installed font is matched, and one cairo scaled font is made for it. Measuring and drawing
+// then only convert the text (CP932 to UTF-8, into a stack buffer), turn it into glyphs (into a static
+// array) and hand them to cairo; no fontconfig work and no allocation of ours per call. An edged font
+// keeps each glyph's outline as a small image made the first time the glyph is drawn.
+// Promises:
+//  - Handles count up and are never given out twice in a run of the process, so a handle freed by
+//    FreeAllFonts names nothing afterwards, even after a new start.
+//  - Widths are sums of glyph advances (not ink), with unhinted metrics, so a text measures the same
+//    wherever it is drawn.
+//  - Drawing saves and restores the kit's cairo state; a bad scale cannot put the context in error.
+// Limits: a line is converted up to kLineBytes of UTF-8 (about 340 CP932 characters at the least) and
+// cut there at a character boundary; there is no fallback font per character (a character the matched
+// font lacks draws as its missing-glyph box); font sizes are 1..kMaxFontSize pixels.
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/codepage.h"
 #include "platform/kit.h"
 #include "platform/kit_core.h"
-int CreateFontToHandle(const char*, int, int, int, int, int, int, int) { return -1; }
-int MeasureTextWidth(int, const char*) { return -1; }
-int DrawTextLine(int, int, unsigned int, int, const char*) { return -1; }
-int DrawTextLineScaled(int, int, double, double, unsigned int, int, const char*) { return -1; }
-void FreeAllFonts() {}
+#include "platform/trace.h"
+
+namespace {
+
+constexpr int kMaxFontSize = 512;       // pixels; larger sizes would make huge glyph images
+constexpr int kMaxEdgeSize = 64;        // pixels of outline
+constexpr double kMaxScale = 1000.0;    // DrawTextLineScaled refuses larger factors
+constexpr double kMinScale = 1e-6;      // and draws nothing for smaller ones
+constexpr double kMaxGlyphImage = 1024; // pixel size beyond which glyphs are filled as paths
+constexpr size_t kLineBytes = 1024;     // UTF-8 bytes of one converted line
+constexpr size_t kEdgeCacheBytes = 16u << 20;  // outline images kept per font before starting over
+constexpr char kDefaultFace[] = "IPAGothic";
+
+// A glyph's outline (its path stroked 2 * edge wide), rendered once: stroking glyph paths costs about
+// a tenth of a millisecond a glyph, far too much to repeat every frame.
+struct EdgeGlyph {
+  cairo_pattern_t* mask;  // an A8 image of the stroke; null for a glyph with no ink (a space)
+  int left, top;          // the image's top-left relative to the glyph's origin on the baseline
+};
+
+struct Font {
+  FcPattern* pattern;            // the matched font, as handed to cairo
+  cairo_font_face_t* face;
+  cairo_scaled_font_t* scaled;   // made once: size, options, identity device transform
+  int size;
+  int edge;                      // outline width in pixels; 0 for no outline
+  bool antialias;
+  double ascent;                 // whole pixels from the cell's top to the baseline
+  double lineHeight;             // whole pixels from one line's top to the next
+  std::unordered_map<unsigned long, EdgeGlyph> edges;  // by glyph index, for an edged font
+  size_t edgeBytes;              // bytes of the images in edges
+};
+
+std::vector<Font> g_fonts;
+int g_firstHandle = 0;  // the handle of g_fonts[0]; moves past every freed handle
+
+// Glyphs of one line; a line never has more glyphs than UTF-8 bytes.
+cairo_glyph_t g_glyphs[kLineBytes];
+
+Font* FindFont(int handle) {
+  if (handle < g_firstHandle) return nullptr;
+  const size_t index = static_cast<size_t>(handle - g_firstHandle);
+  return index < g_fonts.size() ? &g_fonts[index] : nullptr;
+}
+
+void ReplaceBool(FcPattern* p, const char* object, FcBool value) {
+  FcPatternDel(p, object);
+  FcPatternAddBool(p, object, value);
+}
+
+void ReplaceInteger(FcPattern* p, const char* object, int value) {
+  FcPatternDel(p, object);
+  FcPatternAddInteger(p, object, value);
+}
+
+void ForgetEdges(Font& font) {
+  for (auto& [index, edge] : font.edges)
+    if (edge.mask) cairo_pattern_destroy(edge.mask);
+  font.edges.clear();
+  font.edgeBytes = 0;
+}
+
+const EdgeGlyph& EdgeOf(Font& font, unsigned long index) {
+  const auto found = font.edges.find(index);
+  if (found != font.edges.end()) return found->second;
+  if (font.edgeBytes > kEdgeCacheBytes) ForgetEdges(font);  // bounded, whatever text is drawn
+
+  EdgeGlyph edge{nullptr, 0, 0};
+  cairo_glyph_t glyph{index, 0.0, 0.0};
+  cairo_text_extents_t ink;
+  cairo_scaled_font_glyph_extents(font.scaled, &glyph, 1, &ink);
+  if (ink.width > 0 && ink.height > 0) {
+    const int pad = font.edge + 2;
+    edge.left = static_cast<int>(std::floor(ink.x_bearing)) - pad;
+    edge.top = static_cast<int>(std::floor(ink.y_bearing)) - pad;
+    const int width = static_cast<int>(std::ceil(ink.x_bearing + ink.width)) + pad - edge.left;
+    const int height = static_cast<int>(std::ceil(ink.y_bearing + ink.height)) + pad - edge.top;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_scaled_font(cr, font.scaled);
+    cairo_set_antialias(cr, font.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, 2.0 * font.edge);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    glyph.x = -edge.left;
+    glyph.y = -edge.top;
+    cairo_glyph_path(cr, &glyph, 1);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+      edge.mask = cairo_pattern_create_for_surface(image);
+      cairo_pattern_set_filter(edge.mask, font.antialias ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+      font.edgeBytes += static_cast<size_t>(cairo_image_surface_get_stride(image)) * height;
+    }
+    cairo_surface_destroy(image);
+  }
+  return font.edges.emplace(index, edge).first->second;
+}
+
+// One line of CP932 text as glyphs placed from (0, baselineY), advancing right. Gives the glyph count
+// (0 for an empty line or on failure). *glyphs is g_glyphs, or an array cairo made when the line somehow
+// needed more; the caller frees that one with ReleaseGlyphs.
+int LineGlyphs(const Font& font, const char* line, size_t bytes, double baselineY, cairo_glyph_t** glyphs) {
+  char utf8[kLineBytes];
+  const size_t n = Cp932BytesToUtf8(line, bytes, utf8, sizeof utf8);
+  *glyphs = g_glyphs;
+  if (n == 0) return 0;
+  int count = static_cast<int>(kLineBytes);
+  if (cairo_scaled_font_text_to_glyphs(font.scaled, 0.0, baselineY, utf8, static_cast<int>(n), glyphs, &count,
+                                       nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
+    *glyphs = g_glyphs;  // on failure cairo leaves nothing to free
+    return 0;
+  }
+  return count;
+}
+
+void ReleaseGlyphs(cairo_glyph_t* glyphs) {
+  if (glyphs != g_glyphs) cairo_glyph_free(glyphs);
+}
+
+// Calls visit(line, bytes, index) for each line of the text, split at line feeds.
+template <typename Visit>
+void ForEachLine(const char* text, Visit visit) {
+  int index = 0;
+  for (const char* start = text;; ++index) {
+    const char* end = std::strchr(start, '\n');
+    const size_t bytes = end ? static_cast<size_t>(end - start) : std::strlen(start);
+    visit(start, bytes, index);
+    if (!end) break;
+    start = end + 1;
+  }
+}
+
+int DrawText(int x, int y, double scaleX, double scaleY, unsigned int colour, Font& font, const char* text) {
+  cairo_t* cr = Kit().cr;
+  if (!cr) return -1;
+  if (!text[0]) return 0;
+
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_translate(cr, x, y);
+  if (scaleX != 1.0 || scaleY != 1.0) cairo_scale(cr, scaleX, scaleY);
+  cairo_set_scaled_font(cr, font.scaled);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_set_antialias(cr, font.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  const bool unscaled = scaleX == 1.0 && scaleY == 1.0;
+  // Glyph images for very large scales would be huge; their outlines are filled instead.
+  const bool asPaths = font.size * std::fmax(std::fabs(scaleX), std::fabs(scaleY)) > kMaxGlyphImage;
+  const double red = ((colour >> 16) & 0xFF) / 255.0, green = ((colour >> 8) & 0xFF) / 255.0,
+               blue = (colour & 0xFF) / 255.0;
+
+  ForEachLine(text, [&](const char* line, size_t bytes, int index) {
+    cairo_glyph_t* glyphs;
+    const int count = LineGlyphs(font, line, bytes, font.ascent + index * font.lineHeight, &glyphs);
+    if (count == 0) return;
+    if (font.edge > 0) {
+      // Unscaled, cairo puts glyphs on whole pixels; the outlines go to the same pixels.
+      cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+      for (int i = 0; i < count; ++i) {
+        const EdgeGlyph& edge = EdgeOf(font, glyphs[i].index);
+        if (!edge.mask) continue;
+        const double gx = unscaled ? std::round(glyphs[i].x) : glyphs[i].x;
+        cairo_matrix_t place;
+        cairo_matrix_init_translate(&place, -(gx + edge.left), -(glyphs[i].y + edge.top));
+        cairo_pattern_set_matrix(edge.mask, &place);
+        cairo_mask(cr, edge.mask);
+      }
+    }
+    cairo_set_source_rgb(cr, red, green, blue);
+    if (asPaths) {
+      cairo_new_path(cr);
+      cairo_glyph_path(cr, glyphs, count);
+      cairo_fill(cr);
+    } else {
+      cairo_show_glyphs(cr, glyphs, count);
+    }
+    ReleaseGlyphs(glyphs);
+  });
+
+  cairo_restore(cr);
+  return 0;
+}
+
+}  // namespace
+
+int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType, int charSet, int edgeSize,
+                       int italic, int handle) {
+  KitTrace("CreateFontToHandle", faceName, size, thickness, fontType, charSet, edgeSize, italic, handle);
+  if (!Kit().running || handle != -1 || !faceName) return -1;
+  if (size < 1 || size > kMaxFontSize) return -1;
+
+  // The name's bytes are CP932, unless they are UTF-8 that is not plain ASCII (written on Linux).
+  char converted[kLineBytes];
+  const char* family = faceName;
+  if (!IsValidUtf8NonAscii(faceName)) {
+    Cp932ToUtf8(faceName, converted, sizeof converted);
+    family = converted;
+  }
+
+  // The name is one family value: nothing in it is read as pattern syntax. The kit's code page is
+  // Japanese, so a substitute for a face that is not installed is chosen among fonts that cover it.
+  FcPattern* want = FcPatternCreate();
+  if (!want) return -1;
+  const bool useDefault = family[0] == '\0';
+  FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(useDefault ? kDefaultFace : family));
+  FcPatternAddString(want, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddDouble(want, FC_PIXEL_SIZE, size);
+  const double openTypeWeight = std::fmin(1000.0, std::fmax(1.0, 100.0 * thickness));
+  const double weight = FcWeightFromOpenTypeDouble(openTypeWeight);
+  FcPatternAddDouble(want, FC_WEIGHT, weight);
+  FcPatternAddInteger(want, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult result = FcResultNoMatch;
+  FcPattern* matched = FcFontMatch(nullptr, want, &result);
+  FcPatternDestroy(want);
+  if (!matched) return -1;
+
+  // Rendering is ours to choose, whatever the font configuration says: grey or no anti-aliasing, slight
+  // hinting, and synthetic bold when bold was asked but only a lighter face exists.
+  const bool antialias = (fontType & 0x02) != 0;
+  double matchedWeight = 0.0;
+  const bool lighter = FcPatternGetDouble(matched, FC_WEIGHT, 0, &matchedWeight) == FcResultMatch &&
+                       matchedWeight < std::fmin(weight, static_cast<double>(FC_WEIGHT_BOLD));
+  // fontconfig's own synthetic-bold rule may have set this already (raising the match's weight to
+  // bold as it does); its choice then stands.
+  if (weight >= FC_WEIGHT_BOLD && lighter) ReplaceBool(matched, FC_EMBOLDEN, FcTrue);
+  ReplaceBool(matched, FC_ANTIALIAS, antialias ? FcTrue : FcFalse);
+  ReplaceBool(matched, FC_HINTING, FcTrue);
+  ReplaceInteger(matched, FC_HINT_STYLE, FC_HINT_SLIGHT);
+  ReplaceInteger(matched, FC_RGBA, FC_RGBA_NONE);
+
+  Font font{};
+  font.pattern = matched;
+  font.size = size;
+  font.edge = (fontType & 0x01) ? (edgeSize < 0 ? 1 : (edgeSize > kMaxEdgeSize ? kMaxEdgeSize : edgeSize)) : 0;
+  font.antialias = antialias;
+  font.face = cairo_ft_font_face_create_for_pattern(matched);
+
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_matrix_t fontMatrix, identity;
+  cairo_matrix_init_scale(&fontMatrix, size, size);
+  cairo_matrix_init_identity(&identity);
+  font.scaled = cairo_scaled_font_create(font.face, &fontMatrix, &identity, options);
+  cairo_font_options_destroy(options);
+
+  if (cairo_font_face_status(font.face) != CAIRO_STATUS_SUCCESS ||
+      cairo_scaled_font_status(font.scaled) != CAIRO_STATUS_SUCCESS) {
+    cairo_scaled_font_destroy(font.scaled);
+    cairo_font_face_destroy(font.face);
+    FcPatternDestroy(matched);
+    return -1;
+  }
+  cairo_font_extents_t extents;
+  cairo_scaled_font_extents(font.scaled, &extents);
+  font.ascent = std::round(extents.ascent);
+  font.lineHeight = std::fmax(1.0, std::round(extents.height));
+
+  if (g_fonts.size() >= static_cast<size_t>(INT_MAX - g_firstHandle)) {  // no handle left to give
+    cairo_scaled_font_destroy(font.scaled);
+    cairo_font_face_destroy(font.face);
+    FcPatternDestroy(matched);
+    return -1;
+  }
+  g_fonts.push_back(std::move(font));
+  return g_firstHandle + static_cast<int>(g_fonts.size() - 1);
+}
+
+int MeasureTextWidth(int font, const char* text) {
+  KitTrace("MeasureTextWidth", text, font);
+  const Font* f = FindFont(font);
+  if (!f || !text) return -1;
+  double widest = 0.0;
+  ForEachLine(text, [&](const char* line, size_t bytes, int) {
+    cairo_glyph_t* glyphs;
+    const int count = LineGlyphs(*f, line, bytes, 0.0, &glyphs);
+    if (count > 0) {
+      cairo_text_extents_t extents;
+      cairo_scaled_font_glyph_extents(f->scaled, glyphs, count, &extents);
+      widest = std::fmax(widest, extents.x_advance);
+    }
+    ReleaseGlyphs(glyphs);
+  });
+  return static_cast<int>(widest);  // cut toward zero
+}
+
+int DrawTextLine(int x, int y, unsigned int colour, int font, const char* text) {
+  KitTrace("DrawTextLine", text, x, y, colour, font);
+  Font* f = FindFont(font);
+  if (!f || !text) return -1;
+  return DrawText(x, y, 1.0, 1.0, colour, *f, text);
+}
+
+int DrawTextLineScaled(int x, int y, double scaleX, double scaleY, unsigned int colour, int font,
+                       const char* text) {
+  KitTrace("DrawTextLineScaled", text, x, y, scaleX, scaleY, colour, font);
+  Font* f = FindFont(font);
+  if (!f || !text) return -1;
+  if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || std::fabs(scaleX) > kMaxScale ||
+      std::fabs(scaleY) > kMaxScale)
+    return -1;
+  // A factor near zero would leave cairo a transform it cannot invert (an error that sticks to the
+  // context); such text has no area, so nothing is drawn.
+  if (std::fabs(scaleX) < kMinScale || std::fabs(scaleY) < kMinScale) return 0;
+  return DrawText(x, y, scaleX, scaleY, colour, *f, text);
+}
+
+void FreeAllFonts() {
+  for (Font& f : g_fonts) {
+    ForgetEdges(f);
+    cairo_scaled_font_destroy(f.scaled);
+    cairo_font_face_destroy(f.face);
+    FcPatternDestroy(f.pattern);
+  }
+  // Every handle given so far stays dead; if the count would overflow, start over from 0.
+  const size_t used = g_fonts.size();
+  g_firstHandle = used > static_cast<size_t>(INT_MAX - g_firstHandle) ? 0 : g_firstHandle + static_cast<int>(used);
+  g_fonts.clear();
+  g_fonts.shrink_to_fit();
+}
