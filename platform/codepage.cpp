@@ -28,9 +28,7 @@ static bool IsCp932Trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (
 
 static bool IsUtf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-// Length of the well-formed UTF-8 sequence at p (at most `left` bytes are looked at), or 0 when the
-// bytes there are not one.
-static size_t Utf8SequenceBytes(const unsigned char* p, size_t left) {
+size_t Utf8SequenceBytes(const unsigned char* p, size_t left) {
   if (left == 0) return 0;
   const unsigned char b = p[0];
   if (b < 0x80) return 1;

@@ -29,6 +29,10 @@ size_t Utf8ToCp932(const char* in, char* out, size_t outSize);
 // 0xE0-0xFC), else 1.
 int Cp932CharBytes(unsigned char lead);
 
+// Length of the well-formed UTF-8 sequence at p (at most `left` bytes are looked at), or 0 when the
+// bytes there are not one (overlong forms, surrogates and values above U+10FFFF are not).
+size_t Utf8SequenceBytes(const unsigned char* p, size_t left);
+
 // True when the text is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF)
 // and holds at least one byte outside ASCII. False for null.
 bool IsValidUtf8NonAscii(const char* text);

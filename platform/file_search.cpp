@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/kit.h"
 #include "platform/kit_core.h"
 #include "platform/trace.h"
@@ -51,21 +52,11 @@ static std::vector<Search> g_searches;
 
 static unsigned char AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
-// Bytes taken by the character starting at name[i]: a UTF-8 lead byte with its continuation bytes, or
-// one byte when the sequence is not well formed.
+// Bytes taken by the character starting at name[i]: a well-formed UTF-8 sequence, or one byte when
+// the bytes there are not one.
 static size_t CharLength(const char* name, size_t length, size_t i) {
-  const unsigned char lead = static_cast<unsigned char>(name[i]);
-  size_t want = 1;
-  if (lead >= 0xC2 && lead <= 0xDF)
-    want = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF)
-    want = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4)
-    want = 4;
-  if (i + want > length) return 1;
-  for (size_t k = 1; k < want; ++k)
-    if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return 1;
-  return want;
+  const size_t n = Utf8SequenceBytes(reinterpret_cast<const unsigned char*>(name) + i, length - i);
+  return n ? n : 1;
 }
 
 // Wildcard match of the whole name. On a mismatch after a '*', the '*' takes one more character and the
