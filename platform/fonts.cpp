@@ -88,6 +88,14 @@ void ForgetEdges(Font& font) {
   font.edgeBytes = 0;
 }
 
+// Frees everything a font holds.
+void DestroyFont(Font& font) {
+  ForgetEdges(font);
+  cairo_scaled_font_destroy(font.scaled);
+  cairo_font_face_destroy(font.face);
+  FcPatternDestroy(font.pattern);
+}
+
 const EdgeGlyph& EdgeOf(Font& font, unsigned long index) {
   const auto found = font.edges.find(index);
   if (found != font.edges.end()) return found->second;
@@ -215,6 +223,7 @@ int CreateFontToHandle(const char* faceName, int size, int thickness, int fontTy
   KitTrace("CreateFontToHandle", faceName, size, thickness, fontType, charSet, edgeSize, italic, handle);
   if (!Kit().running || handle != -1 || !faceName) return -1;
   if (size < 1 || size > kMaxFontSize) return -1;
+  if (g_fonts.size() >= static_cast<size_t>(INT_MAX - g_firstHandle)) return -1;  // no handle left to give
 
   // The name's bytes are CP932, unless they are UTF-8 that is not plain ASCII (written on Linux).
   char converted[kLineBytes];
@@ -276,9 +285,7 @@ int CreateFontToHandle(const char* faceName, int size, int thickness, int fontTy
 
   if (cairo_font_face_status(font.face) != CAIRO_STATUS_SUCCESS ||
       cairo_scaled_font_status(font.scaled) != CAIRO_STATUS_SUCCESS) {
-    cairo_scaled_font_destroy(font.scaled);
-    cairo_font_face_destroy(font.face);
-    FcPatternDestroy(matched);
+    DestroyFont(font);
     return -1;
   }
   cairo_font_extents_t extents;
@@ -286,12 +293,6 @@ int CreateFontToHandle(const char* faceName, int size, int thickness, int fontTy
   font.ascent = std::round(extents.ascent);
   font.lineHeight = std::fmax(1.0, std::round(extents.height));
 
-  if (g_fonts.size() >= static_cast<size_t>(INT_MAX - g_firstHandle)) {  // no handle left to give
-    cairo_scaled_font_destroy(font.scaled);
-    cairo_font_face_destroy(font.face);
-    FcPatternDestroy(matched);
-    return -1;
-  }
   g_fonts.push_back(std::move(font));
   return g_firstHandle + static_cast<int>(g_fonts.size() - 1);
 }
@@ -336,12 +337,7 @@ int DrawTextLineScaled(int x, int y, double scaleX, double scaleY, unsigned int 
 }
 
 void FreeAllFonts() {
-  for (Font& f : g_fonts) {
-    ForgetEdges(f);
-    cairo_scaled_font_destroy(f.scaled);
-    cairo_font_face_destroy(f.face);
-    FcPatternDestroy(f.pattern);
-  }
+  for (Font& f : g_fonts) DestroyFont(f);
   // Every handle given so far stays dead; if the count would overflow, start over from 0.
   const size_t used = g_fonts.size();
   g_firstHandle = used > static_cast<size_t>(INT_MAX - g_firstHandle) ? 0 : g_firstHandle + static_cast<int>(used);
