@@ -70,6 +70,13 @@ int SelectWindowStyle(int style) {
   return 0;
 }
 
+static void FreeBackBuffer(KitCore& k) {
+  if (k.cr) cairo_destroy(k.cr);
+  if (k.backBuffer) cairo_surface_destroy(k.backBuffer);
+  k.cr = nullptr;
+  k.backBuffer = nullptr;
+}
+
 int StartKit() {
   KitTrace("StartKit", nullptr);
   KitCore& k = Kit();
@@ -77,17 +84,13 @@ int StartKit() {
   k.quitRequested = false;
   k.backBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, k.width, k.height);
   if (cairo_surface_status(k.backBuffer) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(k.backBuffer);
-    k.backBuffer = nullptr;
+    FreeBackBuffer(k);
     return -1;
   }
   k.cr = cairo_create(k.backBuffer);
   if (BackendStart() != 0) {
     BackendShutDown();
-    cairo_destroy(k.cr);
-    cairo_surface_destroy(k.backBuffer);
-    k.cr = nullptr;
-    k.backBuffer = nullptr;
+    FreeBackBuffer(k);
     return -1;
   }
   k.running = true;
@@ -103,10 +106,7 @@ int ShutDownKit() {
   FreeAllImages();
   FreeAllSearches();
   BackendShutDown();
-  cairo_destroy(k.cr);
-  cairo_surface_destroy(k.backBuffer);
-  k.cr = nullptr;
-  k.backBuffer = nullptr;
+  FreeBackBuffer(k);
   k.running = false;
   k.quitRequested = false;
   return 0;
