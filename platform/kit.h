@@ -43,6 +43,30 @@ int ReadKeyState(int keyCode);          // 1 while down, by keyboard scan code (
 // ---- images ----
 int LoadImageFile(const char* path, int mode);  // PNG of any kind; -1 when missing, corrupt or too large
 
+// ---- drawing into the back buffer (clipped to it; a handle that names nothing draws nothing, gives -1) ----
+// The whole image, unscaled, top-left at (x, y). transparent 1: blended through the image's alpha;
+// 0: drawn opaque (the image as it would look on black).
+int DrawImageAt(int x, int y, int image, int transparent);
+// The image scaled by `scale` both ways, turned by `angle` radians about its centre, mirrored left to
+// right when `mirror` is 1, with its centre (half its width, half its height) on (x, y).
+int DrawImageCentredScaled(int x, int y, double scale, double angle, int image, int transparent, int mirror);
+// A box covering columns x1..x2-1 and rows y1..y2-1; filled 1, or a one-pixel outline when 0.
+int PaintRectangle(int x1, int y1, int x2, int y2, unsigned int colour, int filled);
+// An anti-aliased rounded rectangle between two float corners, each corner's quarter ellipse (radii rx,
+// ry) traced through `segments` points; filled 1, or outlined `thickness` wide when 0.
+int FillRoundRectSmooth(float x1, float y1, float x2, float y2, float rx, float ry, int segments,
+                        unsigned int colour, int filled, float thickness);
+
+// ---- saving ----
+// Writes columns x1..x2-1, rows y1..y2-1 of the back buffer, as drawn so far, to a PNG file: 8-bit RGBA
+// (colour type 6), unpremultiplied, chunks IHDR, IDAT, IEND only, zlib's default level. The rectangle
+// must satisfy 0 <= x1 < x2 <= width and 0 <= y1 < y2 <= height, else -1 and nothing is touched.
+// The file is replaced whole or not at all: a temporary file in the same folder is renamed over it. A
+// target that is read-only, or that the system refuses to replace, is left alone. `compression` is
+// accepted and changes nothing. Gives 0 once the rectangle was read, or -1; a failed write is not
+// reported (the old file then stays as it was).
+int SaveRectAsPng(int x1, int y1, int x2, int y2, const char* fileName, int compression);
+
 // ---- fonts and text ----
 // fontType: bit 0 edge, bit 1 anti-aliased. thickness t asks for weight 100*t on a 0..1000 scale.
 // edgeSize -1 means 1. charSet -1 is the kit's code page. handle -1 makes a new font.

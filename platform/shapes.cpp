@@ -1,0 +1,136 @@
+// shapes.cpp - images, boxes and rounded rectangles drawn into the back buffer.
+//
+// Everything is drawn with cairo onto the ARGB32 back buffer and is clipped to it by the surface
+// itself, so any position, however far off the buffer, is safe. Images are composited OVER what lies
+// beneath through their (premultiplied) alpha. Rounded rectangles are polygons: each corner's quarter
+// ellipse is traced through a given number of points and the outline is filled anti-aliased at the float
+// corners given, so their edges blend into the pixels they half cover.
+//
+// Promises: a handle that names no image, or a kit that is not running, draws nothing and gives -1.
+// Non-finite coordinates or scales draw nothing and give -1 (cairo would otherwise put the context into
+// an error state that silences every later draw of the run).
+#include <cmath>
+#include <utility>
+
+#include "platform/kit.h"
+#include "platform/kit_core.h"
+#include "platform/trace.h"
+
+namespace {
+
+void SetColour(cairo_t* cr, unsigned int colour) {
+  cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                       (colour & 0xFF) / 255.0);
+}
+
+bool Finite(double a, double b, double c = 0.0, double d = 0.0) {
+  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+// Composites the image, already placed by the context's matrix with its top-left at the origin.
+void PaintImage(cairo_t* cr, cairo_surface_t* image, int transparent) {
+  if (!transparent) {
+    // Drawn opaque: the image as it would look on black.
+    cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_fill(cr);
+  }
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
+  cairo_paint(cr);
+}
+
+// The outline of a rounded rectangle as a polygon: for each corner, `points` points along its quarter
+// ellipse from one side to the other.
+void RoundRectPath(cairo_t* cr, double x1, double y1, double x2, double y2, double rx, double ry, int points) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  rx = std::fmin(std::fabs(rx), (x2 - x1) / 2);
+  ry = std::fmin(std::fabs(ry), (y2 - y1) / 2);
+  if (points < 2) points = 2;
+  if (points > 64) points = 64;
+  // Corner centres, clockwise from the top-left, each with the angle its arc starts at (y downward).
+  const struct { double cx, cy, start; } corners[4] = {
+      {x1 + rx, y1 + ry, M_PI},        {x2 - rx, y1 + ry, 1.5 * M_PI},
+      {x2 - rx, y2 - ry, 0.0},         {x1 + rx, y2 - ry, 0.5 * M_PI}};
+  cairo_new_path(cr);
+  for (const auto& c : corners)
+    for (int i = 0; i < points; ++i) {
+      const double a = c.start + (0.5 * M_PI) * i / (points - 1);
+      cairo_line_to(cr, c.cx + rx * std::cos(a), c.cy + ry * std::sin(a));
+    }
+  cairo_close_path(cr);
+}
+
+}  // namespace
+
+int DrawImageAt(int x, int y, int image, int transparent) {
+  KitTrace("DrawImageAt", nullptr, x, y, image, transparent);
+  cairo_surface_t* surface = KitImage(image);
+  cairo_t* cr = Kit().cr;
+  if (!surface || !cr) return -1;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_translate(cr, x, y);
+  PaintImage(cr, surface, transparent);
+  cairo_restore(cr);
+  return 0;
+}
+
+int DrawImageCentredScaled(int x, int y, double scale, double angle, int image, int transparent, int mirror) {
+  KitTrace("DrawImageCentredScaled", nullptr, x, y, scale, angle, image, transparent, mirror);
+  cairo_surface_t* surface = KitImage(image);
+  cairo_t* cr = Kit().cr;
+  if (!surface || !cr || !Finite(scale, angle)) return -1;
+  if (scale == 0.0) return 0;  // nothing to cover; a zero scale would make the matrix singular
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_translate(cr, x, y);
+  cairo_rotate(cr, angle);
+  cairo_scale(cr, mirror ? -scale : scale, scale);
+  cairo_translate(cr, -cairo_image_surface_get_width(surface) / 2.0, -cairo_image_surface_get_height(surface) / 2.0);
+  PaintImage(cr, surface, transparent);
+  cairo_restore(cr);
+  return 0;
+}
+
+int PaintRectangle(int x1, int y1, int x2, int y2, unsigned int colour, int filled) {
+  KitTrace("PaintRectangle", nullptr, x1, y1, x2, y2, colour, filled);
+  cairo_t* cr = Kit().cr;
+  if (!cr) return -1;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  SetColour(cr, colour);
+  if (filled) {
+    cairo_rectangle(cr, x1, y1, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
+    cairo_fill(cr);
+  } else {
+    // Through the centres of the edge pixels, so the outline covers whole pixels.
+    cairo_set_line_width(cr, 1.0);
+    cairo_rectangle(cr, x1 + 0.5, y1 + 0.5, static_cast<double>(x2) - x1 - 1.0, static_cast<double>(y2) - y1 - 1.0);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+  return 0;
+}
+
+int FillRoundRectSmooth(float x1, float y1, float x2, float y2, float rx, float ry, int segments,
+                        unsigned int colour, int filled, float thickness) {
+  KitTrace("FillRoundRectSmooth", nullptr, x1, y1, x2, y2, rx, ry, segments, colour, filled, thickness);
+  cairo_t* cr = Kit().cr;
+  if (!cr || !Finite(x1, y1, x2, y2) || !Finite(rx, ry, thickness)) return -1;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  SetColour(cr, colour);
+  RoundRectPath(cr, x1, y1, x2, y2, rx, ry, segments);
+  if (filled) {
+    cairo_fill(cr);
+  } else {
+    cairo_set_line_width(cr, thickness > 0 ? thickness : 1.0);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+  return 0;
+}
