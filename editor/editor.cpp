@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "editor/assets.h"
+#include "editor/plate_preview.h"
+#include "editor/saving.h"
+#include "editor/text_lines.h"
 #include "platform/kit.h"
 
 void InitEditorState(EditorState& s) {
@@ -68,10 +71,14 @@ void InitEditorState(EditorState& s) {
 }
 
 // The body of one pass, in its fixed order. Each step reads and writes only the state.
-static void RunPassBody(EditorState& /*s*/) {
-  // 1 pass-start check and background, 2 plate layers, 3 design buttons, 4 text lines,
-  // 5 text-entry boxes, 6 badge selector, 7 Save button and save point, 8 Full button,
-  // 9 keyboard commands, 10 P button.
+static void RunPassBody(EditorState& s) {
+  PassStartAndBackground(s);  // 1
+  DrawPlateLayers(s);         // 2
+  // 3 design buttons
+  DrawTextLines(s);           // 4
+  // 5 text-entry boxes, 6 badge selector
+  SaveButtonAndSavePoint(s);  // 7
+  // 8 Full button, 9 keyboard commands, 10 P button
 }
 
 int RunEditor(EditorState& s) {

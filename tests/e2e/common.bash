@@ -1,0 +1,131 @@
+# common.bash - what every real-window test shares; sourced by the tests/e2e/*.sh scripts.
+#
+# The sourcing script calls `e2e_setup NAME "$@"` with the arguments QUELLITH MAKE_SAMPLES XCLOSE. That
+# exits 77 (skipped) when there is no DISPLAY or a needed X tool is missing, makes a temporary working
+# directory $WORK with the sample picture set and a runtime directory of its own (so the single-copy lock
+# of a copy the user runs does not interfere), and installs an exit trap that ends every process started
+# with `start_quellith` and removes $WORK. `check` reports one line per check and `finish` exits 0 only
+# when every check passed. Every wait is bounded.
+
+e2e_setup() {
+  local name=$1
+  shift
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "skipped: no DISPLAY"
+    exit 77
+  fi
+  if [ $# -ne 3 ]; then
+    echo "usage: $name.sh QUELLITH MAKE_SAMPLES XCLOSE" >&2
+    exit 2
+  fi
+  for tool in xdotool xwininfo import convert; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+  QUELLITH=$(realpath "$1")
+  MAKE_SAMPLES=$(realpath "$2")
+  XCLOSE=$(realpath "$3")
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/quellith-$name.XXXXXX")
+  export XDG_RUNTIME_DIR="$WORK/run"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  trap e2e_cleanup EXIT
+  trap 'exit 1' INT TERM
+  cd "$WORK" || exit 1
+  "$MAKE_SAMPLES" "$WORK" 30 >"$WORK/make_samples.log" 2>&1
+  echo "note: make_samples exited $?, $(find "$WORK" -name '*.png' | wc -l) pictures"
+}
+
+STARTED_PIDS=""
+e2e_cleanup() {
+  for pid in $STARTED_PIDS; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null
+      for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null
+    fi
+  done
+  rm -rf "$WORK"
+}
+
+PASSED=0
+FAILED=0
+check() {  # check NAME COMMAND... : runs the command and reports one line
+  local name=$1
+  shift
+  if "$@"; then
+    echo "ok   $name"
+    PASSED=$((PASSED + 1))
+  else
+    echo "FAIL $name"
+    FAILED=$((FAILED + 1))
+  fi
+}
+finish() {
+  echo "$PASSED passed, $FAILED failed"
+  [ "$FAILED" -eq 0 ]
+  exit $?
+}
+
+# Every window with the name, mapped or not, so a hidden window of a second copy counts too.
+window_count() { xdotool search --name '^Quellith$' 2>/dev/null | wc -l; }
+# Running and not yet ended (a child that ended but is not reaped still answers kill -0).
+alive() { ps -o stat= -p "$1" 2>/dev/null | grep -qv '^Z'; }
+
+# start_quellith LOG : starts the program in $WORK in the background; sets QUELLITH_PID.
+start_quellith() {
+  "$QUELLITH" >"$1" 2>&1 &
+  QUELLITH_PID=$!
+  STARTED_PIDS="$QUELLITH_PID $STARTED_PIDS"
+}
+
+# find_window : waits for the visible window named Quellith; sets WID (empty when none came).
+find_window() {
+  WID=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quellith$' 2>/dev/null | head -n 1)
+}
+
+# wait_exit PID SECONDS : waits for PID to end, at most SECONDS; sets EXIT_STATUS (empty on timeout).
+EXIT_STATUS=""
+wait_exit() {
+  local pid=$1 limit=$(($2 * 20))
+  EXIT_STATUS=""
+  for _ in $(seq "$limit"); do
+    if ! alive "$pid"; then
+      wait "$pid"
+      EXIT_STATUS=$?
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_file PATH SECONDS : waits until PATH exists and is not empty.
+wait_file() {
+  local limit=$(($2 * 20))
+  for _ in $(seq "$limit"); do
+    [ -s "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# click X Y : a left click at (X, Y) of the window's client area, pressed and released as a hand
+# would, with a short pause between.
+click() {
+  xdotool mousemove --window "$WID" "$1" "$2"
+  sleep 0.1
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+}
+
+# pixel FILE X Y : the pixel as ImageMagick prints it, e.g. srgba(12,34,56,1).
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null; }
+
+# close_quellith : asks the window to close and waits for the program to end; sets EXIT_STATUS.
+close_quellith() {
+  "$XCLOSE" "$WID"
+  wait_exit "$QUELLITH_PID" 5
+}
