@@ -149,7 +149,7 @@ SearchHandle FindFirstFileA(const char* pattern, KitFindData* data) {
   const char* namePattern = pattern;
   if (slash) {
     folder.assign(pattern, static_cast<size_t>(slash - pattern));
-    if (folder.empty()) folder = "/";  // "/x.png": the root folder
+    if (folder.empty()) folder.assign(1, '/');  // "/x.png": the root folder
     namePattern = slash + 1;
   } else {
     folder = ".";
