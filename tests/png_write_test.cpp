@@ -37,79 +37,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPlate = "1P_NamePlate.png";
-using Rgba = std::array<int, 4>;
-
-std::uint32_t BigEndian32(const std::string& bytes, size_t at) {
-  std::uint32_t v = 0;
-  for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-  return v;
-}
-
-struct Chunk {
-  std::string type;
-  std::string data;
-};
-
-// The chunks of a PNG file in order; empty when the signature is wrong or a chunk runs past the end.
-std::vector<Chunk> WalkChunks(const std::string& bytes) {
-  std::vector<Chunk> chunks;
-  if (bytes.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) return {};
-  size_t at = 8;
-  while (at < bytes.size()) {
-    if (bytes.size() - at < 12) return {};
-    const std::uint32_t length = BigEndian32(bytes, at);
-    if (length > bytes.size() - at - 12) return {};
-    chunks.push_back({bytes.substr(at + 4, 4), bytes.substr(at + 8, length)});
-    at += 12 + length;
-  }
-  return chunks;
-}
-
-struct Decoded {
-  bool ok = false;
-  int width = 0, height = 0, bitDepth = 0, colourType = -1, interlace = -1;
-  std::vector<unsigned char> rgba;  // as stored, when the file is 8-bit RGBA
-  Rgba At(int x, int y) const {
-    const unsigned char* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
-    return {p[0], p[1], p[2], p[3]};
-  }
-};
-
-// Reads the open file into d; false on a libpng error. Everything that changes after setjmp lives in
-// the caller's objects, reached through pointers that do not change.
-bool ReadInto(png_structp png, png_infop info, FILE* f, Decoded* d, std::vector<png_bytep>* rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, f);
-  png_read_info(png, info);
-  png_uint_32 w = 0, h = 0;
-  png_get_IHDR(png, info, &w, &h, &d->bitDepth, &d->colourType, &d->interlace, nullptr, nullptr);
-  d->width = static_cast<int>(w);
-  d->height = static_cast<int>(h);
-  if (d->bitDepth != 8 || d->colourType != PNG_COLOR_TYPE_RGB_ALPHA || d->interlace != PNG_INTERLACE_NONE ||
-      png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4)
-    return false;
-  d->rgba.resize(static_cast<size_t>(w) * h * 4);
-  rows->resize(h);
-  for (png_uint_32 y = 0; y < h; ++y) (*rows)[y] = d->rgba.data() + static_cast<size_t>(y) * w * 4;
-  png_read_image(png, rows->data());
-  png_read_end(png, nullptr);
-  return true;
-}
-
-// Decodes a file with libpng without any transform; ok only for a sound 8-bit RGBA file.
-Decoded DecodePng(const std::string& path) {
-  Decoded d;
-  std::vector<png_bytep> rows;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return d;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  d.ok = info && ReadInto(png, info, f, &d, &rows);
-  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-  std::fclose(f);
-  return d;
-}
-
 // Entries of a folder whose names start with a dot: temporary files left behind.
 std::vector<std::string> DotEntries(const std::string& folder) {
   std::vector<std::string> found;
@@ -211,7 +138,7 @@ TEST_F(PngWrite, AcceptedRectanglesMakeAPlainRgbaPng) {
     const std::string at = "(" + std::to_string(c.x1) + "," + std::to_string(c.y1) + ")-(" + std::to_string(c.x2) +
                            "," + std::to_string(c.y2) + ")";
     ASSERT_EQ(SaveRectAsPng(c.x1, c.y1, c.x2, c.y2, kPlate, -1), 0) << at;
-    const std::vector<Chunk> chunks = WalkChunks(ReadFile(kPlate));
+    const std::vector<PngChunk> chunks = WalkChunks(ReadFile(kPlate));
     ASSERT_GE(chunks.size(), 3u) << at;
     ASSERT_EQ(chunks.front().type, "IHDR") << at;
     const std::string& ihdr = chunks.front().data;
@@ -224,7 +151,7 @@ TEST_F(PngWrite, AcceptedRectanglesMakeAPlainRgbaPng) {
     EXPECT_EQ(chunks.back().type, "IEND") << at;
     EXPECT_TRUE(chunks.back().data.empty()) << at;
 
-    const Decoded d = DecodePng(kPlate);
+    const PngFile d = ReadPng(kPlate);
     ASSERT_TRUE(d.ok) << at << " does not decode as 8-bit RGBA";
     EXPECT_EQ(d.width, c.x2 - c.x1) << at;
     EXPECT_EQ(d.height, c.y2 - c.y1) << at;
@@ -244,7 +171,7 @@ TEST_F(PngWrite, CompressionArgumentChangesNothingAndZlibRunsAtItsDefaultLevel) 
     if (first.empty()) first = bytes;
     EXPECT_EQ(bytes, first) << "compression " << compression << " changed the file";
   }
-  const std::vector<Chunk> chunks = WalkChunks(first);
+  const std::vector<PngChunk> chunks = WalkChunks(first);
   ASSERT_GE(chunks.size(), 3u);
   ASSERT_GE(chunks[1].data.size(), 2u);
   // The zlib header's FLEVEL (top two bits of its second byte) is 2 for the default level.
@@ -270,7 +197,7 @@ TEST_F(PngWrite, PixelsAreStoredStraightFromPremultipliedWords) {
   const int n = static_cast<int>(std::size(cases));
   for (int i = 0; i < n; ++i) PutPixel(100 + i, 50, cases[i].word);
   ASSERT_EQ(SaveRectAsPng(100, 50, 100 + n, 51, kPlate, -1), 0);
-  const Decoded d = DecodePng(kPlate);
+  const PngFile d = ReadPng(kPlate);
   ASSERT_TRUE(d.ok);
   ASSERT_EQ(d.width, n);
   for (int i = 0; i < n; ++i) EXPECT_EQ(d.At(i, 0), cases[i].rgba) << cases[i].why;
@@ -290,7 +217,7 @@ TEST_F(PngWrite, DrawnPixelsComeBackAtTheirPlace) {
   ASSERT_EQ(DrawImageAt(20, 20, tiny, 1), 0);
 
   ASSERT_EQ(SaveRectAsPng(x1, y1, x2, y2, kPlate, -1), 0);
-  const Decoded d = DecodePng(kPlate);
+  const PngFile d = ReadPng(kPlate);
   ASSERT_TRUE(d.ok);
   ASSERT_EQ(d.width, 40);
   ASSERT_EQ(d.height, 30);
@@ -321,7 +248,7 @@ TEST_F(PngWrite, AnExistingFileIsReplacedWholeAndKeepsItsPermissionBits) {
   ASSERT_EQ(SaveRectAsPng(0, 10, 210, 76, kPlate, -1), 0);
   const std::string bytes = ReadFile(kPlate);
   EXPECT_LT(bytes.size(), old.size());
-  const Decoded d = DecodePng(kPlate);
+  const PngFile d = ReadPng(kPlate);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.width, 210);
   EXPECT_EQ(d.height, 66);
@@ -331,7 +258,7 @@ TEST_F(PngWrite, AnExistingFileIsReplacedWholeAndKeepsItsPermissionBits) {
   // Saved again over its own file, the next frame's content wins.
   PaintRectangle(0, 10, 210, 76, PackColour(1, 2, 3), 1);
   ASSERT_EQ(SaveRectAsPng(0, 10, 210, 76, kPlate, -1), 0);
-  EXPECT_EQ(DecodePng(kPlate).At(100, 33), (Rgba{1, 2, 3, 255}));
+  EXPECT_EQ(ReadPng(kPlate).At(100, 33), (Rgba{1, 2, 3, 255}));
 
   // A new file gets 0666 less the umask (not the temporary file's 0600).
   const mode_t previous = umask(027);
@@ -423,7 +350,7 @@ TEST_F(PngWrite, WritableByUsIsReplacedWhateverTheOtherBits) {
       ASSERT_EQ(chown(kPlate, 65534, 65534), 0);
     }
     ASSERT_EQ(SaveRectAsPng(0, 10, 210, 76, kPlate, -1), 0) << c.why;
-    EXPECT_EQ(DecodePng(kPlate).width, 210) << c.why << ": not replaced";
+    EXPECT_EQ(ReadPng(kPlate).width, 210) << c.why << ": not replaced";
     EXPECT_EQ(ModeOf(kPlate), c.mode) << c.why;
     ASSERT_EQ(unlink(kPlate), 0);
   }
@@ -483,7 +410,7 @@ TEST_F(PngWrite, AWriteFailingHalfWayKeepsTheOldFile) {
 
   // Without the limit the same save goes through.
   ASSERT_EQ(SaveRectAsPng(0, 0, 740, 160, kPlate, -1), 0);
-  EXPECT_EQ(DecodePng(kPlate).width, 740);
+  EXPECT_EQ(ReadPng(kPlate).width, 740);
 }
 
 TEST(PngWriteWithoutKit, NeedsARunningKit) {

@@ -233,21 +233,21 @@ TEST(SavedPicture, IsThePlateCutOutOnTransparency) {
   EXPECT_EQ(saved.colourType, 6);
   EXPECT_EQ(saved.bitDepth, 8);
   ASSERT_GE(saved.chunks.size(), 3u);
-  EXPECT_EQ(saved.chunks.front(), "IHDR");
-  EXPECT_EQ(saved.chunks.back(), "IEND");
-  for (size_t i = 1; i + 1 < saved.chunks.size(); ++i) EXPECT_EQ(saved.chunks[i], "IDAT") << "chunk " << i;
+  EXPECT_EQ(saved.chunks.front().type, "IHDR");
+  EXPECT_EQ(saved.chunks.back().type, "IEND");
+  for (size_t i = 1; i + 1 < saved.chunks.size(); ++i) EXPECT_EQ(saved.chunks[i].type, "IDAT") << "chunk " << i;
 
   int opaque = 0, clear = 0, grey = 0;
   for (int y = 0; y < 66; ++y)
     for (int x = 0; x < 210; ++x) {
-      const unsigned char* want = plate.At(x, y);
-      const unsigned char* got = saved.At(x, y);
+      const Rgba want = plate.At(x, y);
+      const Rgba got = saved.At(x, y);
       if (want[3] == 255) {
         ++opaque;
-        ASSERT_EQ(std::vector<int>(got, got + 4), std::vector<int>(want, want + 4)) << "at " << x << "," << y;
+        ASSERT_EQ(got, want) << "at " << x << "," << y;
       } else if (want[3] == 0) {
         ++clear;
-        ASSERT_EQ(std::vector<int>(got, got + 4), (std::vector<int>{0, 0, 0, 0})) << "at " << x << "," << y;
+        ASSERT_EQ(got, (Rgba{0, 0, 0, 0})) << "at " << x << "," << y;
       }
       grey += got[0] == 200 && got[1] == 200 && got[2] == 200;
     }
@@ -278,7 +278,7 @@ TEST(SavedPicture, FullLayoutWritesTheWiderRectangle) {
   ASSERT_TRUE(saved.ok);
   EXPECT_EQ(saved.width, 280);
   EXPECT_EQ(saved.height, 79);
-  EXPECT_EQ(std::vector<int>(saved.At(279, 78), saved.At(279, 78) + 4), (std::vector<int>{10, 20, 30, 255}));
+  EXPECT_EQ(saved.At(279, 78), (Rgba{10, 20, 30, 255}));
   EXPECT_FALSE(fs::exists("1P_NamePlate.png"));
 }
 

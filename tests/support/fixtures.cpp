@@ -68,12 +68,7 @@ static void RecordCall(const KitCall& call, void* user) {
 TraceRecorder::TraceRecorder() { SetKitObserver(RecordCall, this); }
 TraceRecorder::~TraceRecorder() { SetKitObserver(nullptr, nullptr); }
 
-std::vector<RecordedCall> TraceRecorder::Named(const std::string& op) const {
-  std::vector<RecordedCall> out;
-  for (const RecordedCall& c : calls)
-    if (c.op == op) out.push_back(c);
-  return out;
-}
+std::vector<RecordedCall> TraceRecorder::Named(const std::string& op) const { return NamedIn(calls, op); }
 
 int TraceRecorder::Count(const std::string& op) const {
   int n = 0;
@@ -104,54 +99,59 @@ std::vector<RecordedCall> NamedIn(const std::vector<RecordedCall>& body, const s
   return out;
 }
 
-// The chunk types of a PNG byte string, in order; empty when it is no PNG.
-static std::vector<std::string> ChunkTypes(const std::string& bytes) {
-  std::vector<std::string> types;
-  if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return types;
+std::uint32_t BigEndian32(const std::string& bytes, size_t at) {
+  std::uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+std::vector<PngChunk> WalkChunks(const std::string& bytes) {
+  std::vector<PngChunk> chunks;
+  if (bytes.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) return {};
   size_t at = 8;
-  while (at + 12 <= bytes.size()) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    const size_t length = (size_t{p[0]} << 24) | (size_t{p[1]} << 16) | (size_t{p[2]} << 8) | p[3];
-    types.push_back(bytes.substr(at + 4, 4));
-    if (length > bytes.size() - at - 12) break;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 12) return {};
+    const std::uint32_t length = BigEndian32(bytes, at);
+    if (length > bytes.size() - at - 12) return {};
+    chunks.push_back({bytes.substr(at + 4, 4), bytes.substr(at + 8, length)});
     at += 12 + length;
   }
-  return types;
+  return chunks;
+}
+
+// Reads the open file into d; false on a libpng error or a file that is not 8-bit RGBA. Everything that
+// changes after setjmp lives in the caller's objects, reached through pointers that do not change.
+static bool ReadInto(png_structp png, png_infop info, FILE* f, PngFile* d, std::vector<png_bytep>* rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_read_info(png, info);
+  png_uint_32 w = 0, h = 0;
+  png_get_IHDR(png, info, &w, &h, &d->bitDepth, &d->colourType, &d->interlace, nullptr, nullptr);
+  d->width = static_cast<int>(w);
+  d->height = static_cast<int>(h);
+  if (d->bitDepth != 8 || d->colourType != PNG_COLOR_TYPE_RGB_ALPHA || d->interlace != PNG_INTERLACE_NONE ||
+      png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4)
+    return false;
+  d->rgba.resize(static_cast<size_t>(w) * h * 4);
+  rows->resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) (*rows)[y] = d->rgba.data() + static_cast<size_t>(y) * w * 4;
+  png_read_image(png, rows->data());
+  png_read_end(png, nullptr);
+  return true;
 }
 
 PngFile ReadPng(const std::string& path) {
-  PngFile out;
-  out.chunks = ChunkTypes(ReadFile(path));
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGBA;
-  out.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
-    png_image_free(&image);
-    out.rgba.clear();
-    return out;
-  }
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-
-  // The header fields as stored, read with the low-level reader.
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return out;
+  PngFile d;
+  d.chunks = WalkChunks(ReadFile(path));
+  std::vector<png_bytep> rows;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return d;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_read_info(png, info);
-    out.bitDepth = png_get_bit_depth(png, info);
-    out.colourType = png_get_color_type(png, info);
-    out.interlace = png_get_interlace_type(png, info);
-    out.ok = true;
-  }
+  d.ok = info && ReadInto(png, info, f, &d, &rows);
   png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-  std::fclose(file);
-  return out;
+  std::fclose(f);
+  return d;
 }
 
 void CopySamples() {

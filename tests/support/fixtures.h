@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,14 +59,29 @@ std::vector<std::vector<RecordedCall>> PassBodies(const TraceRecorder& trace);
 // The calls named op within one pass's body.
 std::vector<RecordedCall> NamedIn(const std::vector<RecordedCall>& body, const std::string& op);
 
-// A PNG file read back: its chunk types in file order, its header, and its pixels as 8-bit RGBA rows
-// (converted from whatever the file holds). ok is false when the file is missing or does not decode.
+// The chunks of a PNG byte string in file order; empty when the signature is wrong or a chunk runs past
+// the end.
+struct PngChunk {
+  std::string type;
+  std::string data;
+};
+std::vector<PngChunk> WalkChunks(const std::string& bytes);
+// A big-endian 32-bit number at a byte offset, as PNG stores its lengths and sizes.
+std::uint32_t BigEndian32(const std::string& bytes, size_t at);
+
+// A PNG file read back: its chunks, its header as stored, and its pixels decoded by libpng without any
+// transform. ok only for a sound 8-bit RGBA (colour type 6) file without interlace; the header fields
+// are filled whenever the header could be read.
+using Rgba = std::array<int, 4>;
 struct PngFile {
   bool ok = false;
-  std::vector<std::string> chunks;
+  std::vector<PngChunk> chunks;
   int width = 0, height = 0, bitDepth = 0, colourType = -1, interlace = -1;
-  std::vector<unsigned char> rgba;  // width * height * 4
-  const unsigned char* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+  std::vector<unsigned char> rgba;  // width * height * 4, as stored
+  Rgba At(int x, int y) const {
+    const unsigned char* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
 };
 PngFile ReadPng(const std::string& path);
 
