@@ -38,7 +38,7 @@ void DrawPlateLayers(EditorState& s) {
   }
 
   if (s.badgeShown) {
-    s.badgeX = s.badgeX + (0.0f - s.badgeX) / 10.0f;
+    s.badgeX = Ease(s.badgeX, 0.0f, 10.0f);
   } else {
     const float hiddenAt = s.fullLayout ? 140.0f : 80.0f;  // the hidden badge rests at -hiddenAt
     s.badgeX = s.badgeX - (s.badgeX + hiddenAt) / 10.0f;
