@@ -8,9 +8,14 @@
 #include <cstring>
 
 #include "editor/assets.h"
+#include "editor/badge_selector.h"
+#include "editor/design_buttons.h"
+#include "editor/entry_boxes.h"
+#include "editor/keyboard.h"
 #include "editor/plate_preview.h"
 #include "editor/saving.h"
 #include "editor/text_lines.h"
+#include "editor/variant_buttons.h"
 #include "platform/kit.h"
 
 void InitEditorState(EditorState& s) {
@@ -74,11 +79,14 @@ void InitEditorState(EditorState& s) {
 static void RunPassBody(EditorState& s) {
   PassStartAndBackground(s);  // 1
   DrawPlateLayers(s);         // 2
-  // 3 design buttons
+  DesignButtons(s);           // 3
   DrawTextLines(s);           // 4
-  // 5 text-entry boxes, 6 badge selector
+  EntryBoxes(s);              // 5
+  BadgeSelector(s);           // 6
   SaveButtonAndSavePoint(s);  // 7
-  // 8 Full button, 9 keyboard commands, 10 P button
+  FullButton(s);              // 8
+  KeyboardCommands(s);        // 9
+  PlayerButton(s);            // 10
 }
 
 int RunEditor(EditorState& s) {

@@ -82,6 +82,8 @@ int StartKit() {
   KitCore& k = Kit();
   if (k.running) return -1;
   k.quitRequested = false;
+  k.blendMode = 0;
+  k.blendParameter = 0;
   k.backBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, k.width, k.height);
   if (cairo_surface_status(k.backBuffer) != CAIRO_STATUS_SUCCESS) {
     FreeBackBuffer(k);

@@ -57,6 +57,15 @@ int PaintRectangle(int x1, int y1, int x2, int y2, unsigned int colour, int fill
 int FillRoundRectSmooth(float x1, float y1, float x2, float y2, float rx, float ry, int segments,
                         unsigned int colour, int filled, float thickness);
 
+// An anti-aliased triangle between three float corners; filled 1, or outlined `thickness` wide when 0.
+int FillTriangleSmooth(float x1, float y1, float x2, float y2, float x3, float y3, unsigned int colour,
+                       int filled, float thickness);
+// How the drawing operations above and the text below lay their pixels over the back buffer, from now
+// until the next call. Mode 0: normal drawing (the parameter has no effect). Mode 1: alpha blending, each
+// drawing laid over the target with the opacity parameter/255, the parameter clamped to 0..255. Any
+// other mode gives -1 and changes nothing. StartKit puts mode 0 in force.
+int SelectBlendMode(int mode, int parameter);
+
 // ---- saving ----
 // Writes columns x1..x2-1, rows y1..y2-1 of the back buffer, as drawn so far, to a PNG file: 8-bit RGBA
 // (colour type 6), unpremultiplied, chunks IHDR, IDAT, IEND only, zlib's default level. The rectangle
@@ -78,6 +87,23 @@ int MeasureTextWidth(int font, const char* text);
 int DrawTextLine(int x, int y, unsigned int colour, int font, const char* text);
 int DrawTextLineScaled(int x, int y, double scaleX, double scaleY, unsigned int colour, int font,
                        const char* text);
+
+// ---- single-line text entries (at most 256 at a time) ----
+// Text is kept in CP932: a single-byte character counts 1 towards the byte maximum, a double-byte one 2.
+// Typed text reaches only the active entry, inside PumpMessages; what was typed before an entry was
+// created or activated is discarded. Enter ends an entry (state 1); Esc cancels it (state 2) when
+// cancelling is on. Either way the entry is no longer active and keeps its text.
+// A new, empty entry holding at most maxBytes bytes, or -1 when no more can be made.
+int CreateTextEntry(int maxBytes, int escCancels, int singleByteOnly, int digitsOnly, int doubleByteOnly,
+                    int lineFeeds);
+int ActivateTextEntry(int entry);  // the entry receives what is typed; -1 leaves none active
+// Draws the entry's text at (x, y) in the kit's default font in white and, while the entry is the active
+// one, its caret and the input method's unfinished text; -1 (nothing drawn) for an entry that has ended.
+int DrawTextEntry(int x, int y, int entry);
+// Copies the text and its zero byte into buffer, which must hold the entry's maximum plus one byte.
+int ReadTextEntry(char* buffer, int entry);
+int QueryTextEntry(int entry);   // 0 while being typed into, 1 after Enter, 2 after Esc, -1 for none
+int DeleteTextEntry(int entry);  // frees the entry; if it was active, none is; 0, or -1 for none
 
 // ---- file search (counts the entries whose names match a pattern such as "dir/*.png") ----
 using SearchHandle = std::intptr_t;

@@ -21,6 +21,8 @@ struct KitCore {
   bool running = false;        // StartKit succeeded and ShutDownKit has not run
   bool quitRequested = false;  // the window was closed; sticky until ShutDownKit
   int drawTarget = -2;
+  int blendMode = 0;       // SelectBlendMode's mode: 0 normal, 1 alpha blending
+  int blendParameter = 0;  // 0..255, the opacity of mode 1
 
   // the back buffer; null while not running
   cairo_surface_t* backBuffer = nullptr;
@@ -34,6 +36,9 @@ void FreeAllImages();
 void FreeAllFonts();
 void FreeAllSearches();
 void FreeAllTextEntries();
+
+// The opacity every drawing is laid over the back buffer with: 1 in mode 0, parameter/255 in mode 1.
+double KitDrawOpacity();
 
 // The image behind a handle, or null when the handle names none.
 cairo_surface_t* KitImage(int handle);

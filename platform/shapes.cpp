@@ -1,10 +1,13 @@
-// shapes.cpp - images, boxes and rounded rectangles drawn into the back buffer.
+// shapes.cpp - images, boxes, rounded rectangles and triangles drawn into the back buffer, and the blend
+// mode they are drawn under.
 //
 // Everything is drawn with cairo onto the ARGB32 back buffer and is clipped to it by the surface
 // itself, so any position, however far off the buffer, is safe. Images are composited OVER what lies
 // beneath through their (premultiplied) alpha. Rounded rectangles are polygons: each corner's quarter
 // ellipse is traced through a given number of points and the outline is filled anti-aliased at the float
 // corners given, so their edges blend into the pixels they half cover.
+// Under alpha blending a shape's colour is given the opacity directly (exact for one flat colour); an
+// image is painted with it as a whole.
 //
 // Promises: a handle that names no image, or a kit that is not running, draws nothing and gives -1.
 // Non-finite coordinates or scales draw nothing and give -1 (cairo would otherwise put the context into
@@ -19,8 +22,8 @@
 namespace {
 
 void SetColour(cairo_t* cr, unsigned int colour) {
-  cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                       (colour & 0xFF) / 255.0);
+  cairo_set_source_rgba(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                        (colour & 0xFF) / 255.0, KitDrawOpacity());
 }
 
 bool Finite(double a, double b, double c = 0.0, double d = 0.0) {
@@ -29,15 +32,29 @@ bool Finite(double a, double b, double c = 0.0, double d = 0.0) {
 
 // Composites the image, already placed by the context's matrix with its top-left at the origin.
 void PaintImage(cairo_t* cr, cairo_surface_t* image, int transparent) {
+  const double opacity = KitDrawOpacity();
   if (!transparent) {
-    // Drawn opaque: the image as it would look on black.
+    // Drawn opaque: the image as it would look on black. Under blending the black and the image are
+    // laid down together, as one picture, with the opacity.
+    if (opacity < 1.0) cairo_push_group(cr);
     cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_fill(cr);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
+    cairo_paint(cr);
+    if (opacity < 1.0) {
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, opacity);
+    }
+    return;
   }
   cairo_set_source_surface(cr, image, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
-  cairo_paint(cr);
+  if (opacity < 1.0)
+    cairo_paint_with_alpha(cr, opacity);
+  else
+    cairo_paint(cr);
 }
 
 // The outline of a rounded rectangle as a polygon: for each corner, `points` points along its quarter
@@ -63,6 +80,20 @@ void RoundRectPath(cairo_t* cr, double x1, double y1, double x2, double y2, doub
 }
 
 }  // namespace
+
+double KitDrawOpacity() {
+  const KitCore& k = Kit();
+  return k.blendMode == 1 ? k.blendParameter / 255.0 : 1.0;
+}
+
+int SelectBlendMode(int mode, int parameter) {
+  KitTrace("SelectBlendMode", nullptr, mode, parameter);
+  if (mode != 0 && mode != 1) return -1;
+  KitCore& k = Kit();
+  k.blendMode = mode;
+  k.blendParameter = parameter < 0 ? 0 : (parameter > 255 ? 255 : parameter);
+  return 0;
+}
 
 int DrawImageAt(int x, int y, int image, int transparent) {
   KitTrace("DrawImageAt", nullptr, x, y, image, transparent);
@@ -125,6 +156,30 @@ int FillRoundRectSmooth(float x1, float y1, float x2, float y2, float rx, float 
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   SetColour(cr, colour);
   RoundRectPath(cr, x1, y1, x2, y2, rx, ry, segments);
+  if (filled) {
+    cairo_fill(cr);
+  } else {
+    cairo_set_line_width(cr, thickness > 0 ? thickness : 1.0);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+  return 0;
+}
+
+int FillTriangleSmooth(float x1, float y1, float x2, float y2, float x3, float y3, unsigned int colour,
+                       int filled, float thickness) {
+  KitTrace("FillTriangleSmooth", nullptr, x1, y1, x2, y2, x3, y3, colour, filled, thickness);
+  cairo_t* cr = Kit().cr;
+  if (!cr || !Finite(x1, y1, x2, y2) || !Finite(x3, y3, thickness)) return -1;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  SetColour(cr, colour);
+  cairo_new_path(cr);
+  cairo_move_to(cr, x1, y1);
+  cairo_line_to(cr, x2, y2);
+  cairo_line_to(cr, x3, y3);
+  cairo_close_path(cr);
   if (filled) {
     cairo_fill(cr);
   } else {

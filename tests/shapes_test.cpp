@@ -1,9 +1,11 @@
 // Drawing into the back buffer: images at integer positions through their alpha and clipped, images
 // centred and scaled, filled boxes, and anti-aliased rounded rectangles at float corners, read back
-// from the buffer's pixels (premultiplied 0xAARRGGBB).
+// from the buffer's pixels (premultiplied 0xAARRGGBB); triangles; and what the alpha blend mode does to
+// each kind of drawing.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -13,6 +15,8 @@
 #include "support/fixtures.h"
 
 namespace {
+
+int g_solid = -1;  // an opaque white picture, for drawings that take no captures
 
 class Shapes : public RunningKit {
  protected:
@@ -130,6 +134,96 @@ TEST_F(Shapes, RoundedRectanglesAreSmoothRoundedAndClipped) {
   EXPECT_EQ(FillRoundRectSmooth(NAN, 0.0f, 10.0f, 10.0f, 2.0f, 2.0f, 4, 0, 1, 1.0f), -1);
   FillRoundRectSmooth(-1e9f, -1e9f, 1e9f, 1e9f, 5.0f, 5.0f, 4, PackColour(9, 9, 9), 1, 1.0f);
   EXPECT_EQ(Pixel(370, 80), 0xFF090909u) << "a huge shape is clipped, and later drawing still works";
+}
+
+TEST_F(Shapes, TrianglesAreFilledSmoothAtFloatCorners) {
+  // The selector's left arrow: (615, 18), (615, 32), (604, 25).
+  EXPECT_EQ(FillTriangleSmooth(615, 18, 615, 32, 604, 25, PackColour(250, 250, 250), 1, 1.0f), 0);
+  EXPECT_EQ(Pixel(612, 25), 0xFFFAFAFAu) << "inside";
+  EXPECT_EQ(Alpha(616, 25), 0) << "right of the upright side";
+  EXPECT_EQ(Alpha(603, 25), 0) << "left of the tip";
+  EXPECT_EQ(Alpha(614, 16), 0) << "above";
+  const int edge = Alpha(609, 21);  // on the slanted side: partly covered
+  EXPECT_GT(edge, 0);
+  EXPECT_LT(edge, 255);
+
+  ClearTarget(nullptr);
+  FillTriangleSmooth(10, 10, 50, 10, 30, 50, PackColour(255, 255, 255), 0, 2.0f);
+  EXPECT_EQ(Alpha(30, 20), 0) << "an outline leaves the inside clear";
+  EXPECT_GT(Alpha(30, 10), 0);
+  EXPECT_EQ(FillTriangleSmooth(0, 0, NAN, 0, 5, 5, 0, 1, 1.0f), -1);
+}
+
+TEST_F(Shapes, AlphaBlendLaysEveryDrawingOverWithTheOpacity) {
+  ASSERT_TRUE(WriteFile("tiny.png", TinyPng()));
+  const int tiny = LoadImageFile("tiny.png", 0);
+  const int font = CreateFontToHandle("IPAGothic", 20, 2, 2, -1, -1, 0, -1);
+  g_solid = SolidImage(4, 4, 0xFFFFFFFFu);
+  ASSERT_GE(tiny, 0);
+  ASSERT_GE(g_solid, 0);
+  ASSERT_GE(font, 0);
+  const unsigned white = PackColour(255, 255, 255);
+  // Each row draws one kind of thing in white or red over a grey ground at opacity 51/255 = 0.2.
+  struct Case {
+    const char* what;
+    int (*draw)(int image, int font);
+    int x, y;     // a pixel the drawing covers fully
+    int expect;   // its red channel: 100 + (drawn - 100) * 0.2
+  } cases[] = {
+      {"box", [](int, int) { return PaintRectangle(10, 10, 20, 20, PackColour(255, 255, 255), 1); }, 15, 15, 131},
+      {"rounded rectangle",
+       [](int, int) { return FillRoundRectSmooth(10, 10, 40, 40, 5, 5, 4, PackColour(255, 255, 255), 1, 1); }, 25, 25,
+       131},
+      {"triangle", [](int, int) { return FillTriangleSmooth(10, 10, 40, 10, 10, 40, PackColour(255, 255, 255), 1, 1); },
+       15, 15, 131},
+      {"image", [](int image, int) { return DrawImageAt(10, 10, image, 1); }, 10, 10, 131},
+      {"scaled image", [](int, int) { return DrawImageCentredScaled(20, 20, 8.0, 0.0, g_solid, 1, 0); }, 20, 20,
+       131},
+  };
+  for (const Case& c : cases) {
+    ClearTarget(nullptr);
+    PaintRectangle(0, 0, 740, 160, PackColour(100, 100, 100), 1);
+    EXPECT_EQ(SelectBlendMode(1, 51), 0);
+    EXPECT_EQ(c.draw(tiny, font), 0) << c.what;
+    SelectBlendMode(0, 0);
+    EXPECT_NEAR(int((Pixel(c.x, c.y) >> 16) & 255), c.expect, 1) << c.what;
+    EXPECT_EQ(Alpha(c.x, c.y), 255) << c.what;
+  }
+
+  // Text and its edge are laid down as one picture: where the white glyph covers its own black edge,
+  // only the white shows through, at the opacity.
+  const int edged = CreateFontToHandle("IPAGothic", 40, 9, 3, -1, 2, 0, -1);
+  ASSERT_GE(edged, 0);
+  int brightestOpaque = 0, brightestBlended = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    ClearTarget(nullptr);
+    PaintRectangle(0, 0, 740, 160, PackColour(100, 100, 100), 1);
+    if (pass == 1) SelectBlendMode(1, 51);
+    DrawTextLine(10, 10, white, edged, "I");
+    SelectBlendMode(0, 0);
+    int& brightest = pass == 0 ? brightestOpaque : brightestBlended;
+    for (int y = 10; y < 60; ++y)
+      for (int x = 10; x < 40; ++x) brightest = std::max(brightest, int((Pixel(x, y) >> 16) & 255));
+  }
+  EXPECT_EQ(brightestOpaque, 255);
+  EXPECT_NEAR(brightestBlended, 131, 1);
+
+  // Opacity 0 leaves the target as it was; the parameter is clamped; unknown modes change nothing.
+  ClearTarget(nullptr);
+  PaintRectangle(0, 0, 740, 160, PackColour(100, 100, 100), 1);
+  SelectBlendMode(1, -40);
+  FillRoundRectSmooth(10, 10, 40, 40, 5, 5, 4, white, 1, 1);
+  EXPECT_EQ(Pixel(25, 25), 0xFF646464u);
+  SelectBlendMode(1, 900);
+  EXPECT_EQ(SelectBlendMode(7, 10), -1);
+  FillRoundRectSmooth(10, 10, 40, 40, 5, 5, 4, white, 1, 1);
+  EXPECT_EQ(Pixel(25, 25), 0xFFFFFFFFu) << "900 is clamped to 255, and mode 7 left mode 1 in force";
+  SelectBlendMode(1, 0);
+  PaintRectangle(0, 0, 5, 5, white, 1);
+  SelectBlendMode(0, 77);
+  PaintRectangle(5, 0, 10, 5, white, 1);
+  EXPECT_EQ(Pixel(2, 2), 0xFF646464u);
+  EXPECT_EQ(Pixel(7, 2), 0xFFFFFFFFu) << "mode 0 draws normally whatever the parameter";
 }
 
 }  // namespace

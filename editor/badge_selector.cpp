@@ -1,0 +1,4 @@
+// badge_selector.cpp - not yet built.
+#include "editor/badge_selector.h"
+
+void BadgeSelector(EditorState&) {}

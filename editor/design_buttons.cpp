@@ -1,0 +1,4 @@
+// design_buttons.cpp - not yet built.
+#include "editor/design_buttons.h"
+
+void DesignButtons(EditorState&) {}

@@ -1,0 +1,4 @@
+// keyboard.cpp - not yet built.
+#include "editor/keyboard.h"
+
+void KeyboardCommands(EditorState&) {}
