@@ -3,6 +3,7 @@
 
 #include "editor/editor.h"
 
-// Draws the five design buttons, eases their growth and picture scale, and selects a design on a
-// press.
+// Runs the turns of the five design buttons, button 1 first: each draws its backing and picture, is
+// tested against the mouse sample, eases its growth and scale, and on the second pressed pass over the
+// buttons (counted by holdDesign) selects its design, recolours the backings and sets plateX to -50.
 void DesignButtons(EditorState& s);

@@ -20,7 +20,19 @@ struct Drawn {
   int plate = INT_MIN, base = INT_MIN, centre = INT_MIN;
 };
 
-Drawn LayersOf(const std::vector<RecordedCall>& body) {
+// The calls of the plate layers within a pass's body: everything before the first control's backing
+// (the background box comes before them, the design buttons after).
+std::vector<RecordedCall> PlateCalls(const std::vector<RecordedCall>& body) {
+  std::vector<RecordedCall> calls;
+  for (const RecordedCall& c : body) {
+    if (c.op == "FillRoundRectSmooth") break;
+    calls.push_back(c);
+  }
+  return calls;
+}
+
+Drawn LayersOf(const std::vector<RecordedCall>& whole) {
+  const std::vector<RecordedCall> body = PlateCalls(whole);
   Drawn d;
   const auto images = NamedIn(body, "DrawImageAt");
   const auto badges = NamedIn(body, "DrawImageCentredScaled");
@@ -58,7 +70,7 @@ TEST(PlateLayers, StartUpSlideAsTheRealLoopDrawsIt) {
   }
 
   // The first pass's layers in order, with the arguments the kit relies on.
-  const auto& first = passes[0];
+  const auto first = PlateCalls(passes[0]);
   const auto images = NamedIn(first, "DrawImageAt");
   ASSERT_EQ(images.size(), 2u) << "plate and base only: no number image in the normal layout";
   EXPECT_EQ(images[0].args, (std::vector<double>{-100, 10, double(state.plateImages[0]), 1}));
