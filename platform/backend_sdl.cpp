@@ -4,9 +4,10 @@
 // so that no title can name another path), then opens one window of Kit().width x Kit().height with a
 // vsync renderer and a streaming texture the size of the back buffer. The pump turns SDL events into
 // typed text, composition, entry keys and a close, and holds (handling events every 25 ms) while the
-// window is unfocused or minimised. Present uploads the premultiplied pixels, which shown with blending
-// off are the picture over black, and then waits out the rest of the refresh period on a running
-// schedule, so a pass lasts one refresh even where vsync does nothing (Xvfb).
+// window is unfocused or minimised. Text input is on from start to shut-down; the input method is told
+// where the active entry's caret was last drawn. Present uploads the premultiplied pixels, which shown
+// with blending off are the picture over black, and then waits out the rest of the refresh period on a
+// running schedule, so a pass lasts one refresh even where vsync does nothing (Xvfb).
 //
 // The pointer is asked of the X server directly (XQueryPointer, through the libX11 SDL already loaded):
 // SDL's own global pointer state is a cache refreshed by raw device events, so it misses warps and
@@ -67,6 +68,8 @@ struct SdlBackend {
   long long periodNs = 1000000000LL / 60;
   long long deadlineNs = 0;  // the end of the current refresh period; 0 before the first present
   std::string clipboard;     // the last clipboard text read, owned here
+  SDL_Rect inputRect{};      // where the input method was last told the caret is
+  bool inputRectSet = false;
   // the X server's pointer query, when the window is an X11 window
   void* x11Library = nullptr;
   QueryPointerFn queryPointer = nullptr;
@@ -308,6 +311,17 @@ void FindPointerQuery(SdlBackend& b) {
 #endif
 }
 
+// Tells the input method where the active entry's caret was drawn, so that its composition and
+// candidate windows open beside it; only when the place changed.
+void PlaceInputMethod(SdlBackend& b) {
+  SDL_Rect r{};
+  if (!KitEntryCaretRect(&r.x, &r.y, &r.w, &r.h)) return;
+  if (b.inputRectSet && SDL_RectEquals(&r, &b.inputRect)) return;
+  SDL_SetTextInputRect(&r);
+  b.inputRect = r;
+  b.inputRectSet = true;
+}
+
 void MakeActive(SdlBackend& b) {
   // With no window manager nobody hands the new window the input focus; ask for it ourselves. Under a
   // window manager these are requests it may grant or ignore.
@@ -374,7 +388,10 @@ int BackendStart() {
 
   FindPointerQuery(b);
   MakeActive(b);
+  // Text input stays on for the whole run: committed text and composition then always arrive, and the
+  // kit hands them to the active entry (or drops them when none is active).
   SDL_StartTextInput();
+  b.inputRectSet = false;
   return 0;
 }
 
@@ -407,6 +424,7 @@ void BackendShutDown() {
 int BackendPump() {
   SdlBackend& b = B();
   if (!b.window) return -1;
+  PlaceInputMethod(b);
   SDL_Event e;
   while (!b.closed && SDL_PollEvent(&e)) HandleEvent(b, e);
   // Hold while the window is inactive, still answering the system (clipboard requests, redraws).

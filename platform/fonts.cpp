@@ -11,6 +11,7 @@
 //  - Widths are sums of glyph advances (not ink), with unhinted metrics, so a text measures the same
 //    wherever it is drawn.
 //  - Drawing saves and restores the kit's cairo state; a bad scale cannot put the context in error.
+// The kit keeps one font of its own, without a handle, for drawing its text entries (KitDefaultFontText).
 // Limits: a line is converted up to kLineBytes of UTF-8 (about 340 CP932 characters at the least) and
 // cut there at a character boundary; there is no fallback font per character (a character the matched
 // font lacks draws as its missing-glyph box); font sizes are 1..kMaxFontSize pixels.
@@ -38,6 +39,8 @@ constexpr double kMaxGlyphImage = 1024; // pixel size beyond which glyphs are fi
 constexpr size_t kLineBytes = 1024;     // UTF-8 bytes of one converted line
 constexpr size_t kEdgeCacheBytes = 16u << 20;  // outline images kept per font before starting over
 constexpr char kDefaultFace[] = "IPAGothic";
+constexpr int kEntryFontSize = 16;       // the text entries' font: the default face, regular weight
+constexpr int kEntryFontThickness = 4;
 
 // A glyph's outline (its path stroked 2 * edge wide), rendered once: stroking glyph paths costs about
 // a tenth of a millisecond a glyph, far too much to repeat every frame.
@@ -223,6 +226,83 @@ int DrawText(int x, int y, double scaleX, double scaleY, unsigned int colour, Fo
   return 0;
 }
 
+// Makes a font of the family (UTF-8; empty: the default face): matched by fontconfig, one scaled font
+// for it. False, with nothing left to free, when it cannot be made.
+bool MakeFont(const char* family, int size, int thickness, bool antialias, int edge, int italic, Font& out) {
+  // The name is one family value: nothing in it is read as pattern syntax. The kit's code page is
+  // Japanese, so a substitute for a face that is not installed is chosen among fonts that cover it.
+  FcPattern* want = FcPatternCreate();
+  if (!want) return false;
+  const bool useDefault = family[0] == '\0';
+  FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(useDefault ? kDefaultFace : family));
+  FcPatternAddString(want, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddDouble(want, FC_PIXEL_SIZE, size);
+  const double openTypeWeight = std::fmin(1000.0, std::fmax(1.0, 100.0 * thickness));
+  const double weight = FcWeightFromOpenTypeDouble(openTypeWeight);
+  FcPatternAddDouble(want, FC_WEIGHT, weight);
+  FcPatternAddInteger(want, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult result = FcResultNoMatch;
+  FcPattern* matched = FcFontMatch(nullptr, want, &result);
+  FcPatternDestroy(want);
+  if (!matched) return false;
+
+  // Rendering is ours to choose, whatever the font configuration says: grey or no anti-aliasing, slight
+  // hinting, and synthetic bold when bold was asked but only a lighter face exists.
+  double matchedWeight = 0.0;
+  const bool lighter = FcPatternGetDouble(matched, FC_WEIGHT, 0, &matchedWeight) == FcResultMatch &&
+                       matchedWeight < std::fmin(weight, static_cast<double>(FC_WEIGHT_BOLD));
+  // fontconfig's own synthetic-bold rule may have set this already (raising the match's weight to
+  // bold as it does); its choice then stands.
+  if (weight >= FC_WEIGHT_BOLD && lighter) ReplaceBool(matched, FC_EMBOLDEN, FcTrue);
+  ReplaceBool(matched, FC_ANTIALIAS, antialias ? FcTrue : FcFalse);
+  ReplaceBool(matched, FC_HINTING, FcTrue);
+  ReplaceInteger(matched, FC_HINT_STYLE, FC_HINT_SLIGHT);
+  ReplaceInteger(matched, FC_RGBA, FC_RGBA_NONE);
+
+  Font font{};
+  font.pattern = matched;
+  font.size = size;
+  font.edge = edge;
+  font.antialias = antialias;
+  font.face = cairo_ft_font_face_create_for_pattern(matched);
+
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_matrix_t fontMatrix, identity;
+  cairo_matrix_init_scale(&fontMatrix, size, size);
+  cairo_matrix_init_identity(&identity);
+  font.scaled = cairo_scaled_font_create(font.face, &fontMatrix, &identity, options);
+  cairo_font_options_destroy(options);
+
+  if (cairo_font_face_status(font.face) != CAIRO_STATUS_SUCCESS ||
+      cairo_scaled_font_status(font.scaled) != CAIRO_STATUS_SUCCESS) {
+    DestroyFont(font);
+    return false;
+  }
+  cairo_font_extents_t extents;
+  cairo_scaled_font_extents(font.scaled, &extents);
+  font.ascent = std::round(extents.ascent);
+  font.lineHeight = std::fmax(1.0, std::round(extents.height));
+  out = std::move(font);
+  return true;
+}
+
+// The kit's own font for text entries, made on first use; no handle names it.
+Font g_entryFont{};
+enum class EntryFontState { NotMade, Made, Failed } g_entryFontState = EntryFontState::NotMade;
+
+Font* EntryFont() {
+  if (g_entryFontState == EntryFontState::NotMade && Kit().running)
+    g_entryFontState = MakeFont("", kEntryFontSize, kEntryFontThickness, true, 0, 0, g_entryFont)
+                           ? EntryFontState::Made
+                           : EntryFontState::Failed;  // not tried again on every frame
+  return g_entryFontState == EntryFontState::Made ? &g_entryFont : nullptr;
+}
+
 }  // namespace
 
 int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType, int charSet, int edgeSize,
@@ -240,66 +320,10 @@ int CreateFontToHandle(const char* faceName, int size, int thickness, int fontTy
     family = converted;
   }
 
-  // The name is one family value: nothing in it is read as pattern syntax. The kit's code page is
-  // Japanese, so a substitute for a face that is not installed is chosen among fonts that cover it.
-  FcPattern* want = FcPatternCreate();
-  if (!want) return -1;
-  const bool useDefault = family[0] == '\0';
-  FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(useDefault ? kDefaultFace : family));
-  FcPatternAddString(want, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-  FcPatternAddDouble(want, FC_PIXEL_SIZE, size);
-  const double openTypeWeight = std::fmin(1000.0, std::fmax(1.0, 100.0 * thickness));
-  const double weight = FcWeightFromOpenTypeDouble(openTypeWeight);
-  FcPatternAddDouble(want, FC_WEIGHT, weight);
-  FcPatternAddInteger(want, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, want, FcMatchPattern);
-  FcDefaultSubstitute(want);
-  FcResult result = FcResultNoMatch;
-  FcPattern* matched = FcFontMatch(nullptr, want, &result);
-  FcPatternDestroy(want);
-  if (!matched) return -1;
-
-  // Rendering is ours to choose, whatever the font configuration says: grey or no anti-aliasing, slight
-  // hinting, and synthetic bold when bold was asked but only a lighter face exists.
   const bool antialias = (fontType & 0x02) != 0;
-  double matchedWeight = 0.0;
-  const bool lighter = FcPatternGetDouble(matched, FC_WEIGHT, 0, &matchedWeight) == FcResultMatch &&
-                       matchedWeight < std::fmin(weight, static_cast<double>(FC_WEIGHT_BOLD));
-  // fontconfig's own synthetic-bold rule may have set this already (raising the match's weight to
-  // bold as it does); its choice then stands.
-  if (weight >= FC_WEIGHT_BOLD && lighter) ReplaceBool(matched, FC_EMBOLDEN, FcTrue);
-  ReplaceBool(matched, FC_ANTIALIAS, antialias ? FcTrue : FcFalse);
-  ReplaceBool(matched, FC_HINTING, FcTrue);
-  ReplaceInteger(matched, FC_HINT_STYLE, FC_HINT_SLIGHT);
-  ReplaceInteger(matched, FC_RGBA, FC_RGBA_NONE);
-
+  const int edge = (fontType & 0x01) ? (edgeSize < 0 ? 1 : (edgeSize > kMaxEdgeSize ? kMaxEdgeSize : edgeSize)) : 0;
   Font font{};
-  font.pattern = matched;
-  font.size = size;
-  font.edge = (fontType & 0x01) ? (edgeSize < 0 ? 1 : (edgeSize > kMaxEdgeSize ? kMaxEdgeSize : edgeSize)) : 0;
-  font.antialias = antialias;
-  font.face = cairo_ft_font_face_create_for_pattern(matched);
-
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_matrix_t fontMatrix, identity;
-  cairo_matrix_init_scale(&fontMatrix, size, size);
-  cairo_matrix_init_identity(&identity);
-  font.scaled = cairo_scaled_font_create(font.face, &fontMatrix, &identity, options);
-  cairo_font_options_destroy(options);
-
-  if (cairo_font_face_status(font.face) != CAIRO_STATUS_SUCCESS ||
-      cairo_scaled_font_status(font.scaled) != CAIRO_STATUS_SUCCESS) {
-    DestroyFont(font);
-    return -1;
-  }
-  cairo_font_extents_t extents;
-  cairo_scaled_font_extents(font.scaled, &extents);
-  font.ascent = std::round(extents.ascent);
-  font.lineHeight = std::fmax(1.0, std::round(extents.height));
-
+  if (!MakeFont(family, size, thickness, antialias, edge, italic, font)) return -1;
   g_fonts.push_back(std::move(font));
   return g_firstHandle + static_cast<int>(g_fonts.size() - 1);
 }
@@ -343,7 +367,37 @@ int DrawTextLineScaled(int x, int y, double scaleX, double scaleY, unsigned int 
   return DrawText(x, y, scaleX, scaleY, colour, *f, text);
 }
 
+double KitDefaultFontText(cairo_t* cr, double x, double y, const char* cp932, size_t bytes) {
+  Font* f = EntryFont();
+  if (!f) return -1.0;
+  if (!cp932 || bytes == 0) return 0.0;
+  cairo_glyph_t* glyphs;
+  const int count = LineGlyphs(*f, cp932, bytes, y + f->ascent, &glyphs);
+  double width = 0.0;
+  if (count > 0) {
+    cairo_text_extents_t extents;
+    cairo_scaled_font_glyph_extents(f->scaled, glyphs, count, &extents);
+    width = extents.x_advance;
+    if (cr) {
+      for (int i = 0; i < count; ++i) glyphs[i].x += x;
+      cairo_set_scaled_font(cr, f->scaled);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+      cairo_show_glyphs(cr, glyphs, count);
+    }
+  }
+  ReleaseGlyphs(glyphs);
+  return width;
+}
+
+int KitDefaultFontHeight() {
+  const Font* f = EntryFont();
+  return f ? static_cast<int>(f->lineHeight) : 0;
+}
+
 void FreeAllFonts() {
+  if (g_entryFontState == EntryFontState::Made) DestroyFont(g_entryFont);
+  g_entryFont = Font{};
+  g_entryFontState = EntryFontState::NotMade;
   for (Font& f : g_fonts) DestroyFont(f);
   // Every handle given so far stays dead; if the count would overflow, start over from 0.
   const size_t used = g_fonts.size();

@@ -90,17 +90,32 @@ int DrawTextLineScaled(int x, int y, double scaleX, double scaleY, unsigned int 
 
 // ---- single-line text entries (at most 256 at a time) ----
 // Text is kept in CP932: a single-byte character counts 1 towards the byte maximum, a double-byte one 2.
-// Typed text reaches only the active entry, inside PumpMessages; what was typed before an entry was
-// created or activated is discarded. Enter ends an entry (state 1); Esc cancels it (state 2) when
-// cancelling is on. Either way the entry is no longer active and keeps its text.
-// A new, empty entry holding at most maxBytes bytes, or -1 when no more can be made.
+// Typed text (and pasted text) reaches only the active entry, inside PumpMessages, character by
+// character: characters CP932 cannot hold and control characters (line feeds included) are dropped; a
+// character that would make the text longer than the maximum first removes whole characters from the
+// end of the text until it fits and is then inserted at the caret (a character longer than the maximum
+// itself is dropped). What was typed while no entry was active is discarded. The editing keys are
+// Backspace, Delete, Left, Right, Home, End (with Shift they select), Ctrl+A, and Ctrl+C/X/V with the
+// system clipboard; typing replaces a selection. The input method's unfinished text is shown at the
+// caret and is not part of the text. Enter ends an entry (state 1); Esc cancels it (state 2) when
+// cancelling is on and does nothing otherwise. Either way the entry is no longer active and keeps its
+// text. Handles count up and are never given out twice in a run of the process.
+// A new, empty, inactive entry holding at most maxBytes (1..256) bytes; -1 for a maximum outside that
+// range, for lineFeeds other than 0 (entries are single-line only), when 256 entries exist, when memory
+// runs out, or while the kit is not running. The three character options, when non-zero, admit only
+// single-byte characters, only the digits 0-9, or only double-byte characters; set together, all apply.
 int CreateTextEntry(int maxBytes, int escCancels, int singleByteOnly, int digitsOnly, int doubleByteOnly,
                     int lineFeeds);
-int ActivateTextEntry(int entry);  // the entry receives what is typed; -1 leaves none active
-// Draws the entry's text at (x, y) in the kit's default font in white and, while the entry is the active
-// one, its caret and the input method's unfinished text; -1 (nothing drawn) for an entry that has ended.
+// The entry becomes the one that receives typing (an unfinished composition is dropped); -1 leaves none
+// active and gives 0. An entry that Enter or Esc has ended cannot be made active again: -1.
+int ActivateTextEntry(int entry);
+// Draws the entry's text with its top-left at (x, y) in the kit's default font (16 px) in white and,
+// while the entry is the active one, the selection behind it, the input method's unfinished text
+// (underlined) and a steady white caret two pixels wide and as tall as the text; under the blend mode
+// in force. -1 (nothing drawn) for an entry that names nothing or has ended.
 int DrawTextEntry(int x, int y, int entry);
-// Copies the text and its zero byte into buffer, which must hold the entry's maximum plus one byte.
+// Copies the text and its zero byte into buffer, which must hold the entry's maximum plus one byte
+// (never more is written); 0, also after Enter or Esc. -1 and nothing written for no entry or no buffer.
 int ReadTextEntry(char* buffer, int entry);
 int QueryTextEntry(int entry);   // 0 while being typed into, 1 after Enter, 2 after Esc, -1 for none
 int DeleteTextEntry(int entry);  // frees the entry; if it was active, none is; 0, or -1 for none

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <string>
 
 struct KitCore {
@@ -48,3 +49,16 @@ enum class EntryKey { Enter, Escape, Backspace, Delete, Left, Right, Home, End, 
 void KitDeliverTypedText(const char* utf8);                 // committed text, UTF-8
 void KitDeliverComposition(const char* utf8, int cursor);   // the input method's unfinished text
 void KitDeliverEntryKey(EntryKey key, bool shift);
+// Where the active entry's caret was last drawn, in back-buffer pixels, so the backend can place the
+// input method's window beside it. False while no active entry has been drawn since it became active.
+bool KitEntryCaretRect(int* x, int* y, int* width, int* height);
+
+// The kit's default font (fonts.cpp), for its own drawing of text entries: the default face at 16 px,
+// anti-aliased, no edge; made on first use while the kit runs, freed by FreeAllFonts, named by no handle.
+// Gives the advance width in pixels of the CP932 bytes (unhinted, so the widths of the runs of a text add
+// up to the width of the whole); with a context it also shows them there, the top-left of the character
+// cell at (x, y), in the context's source, setting the context's font and anti-aliasing (the caller
+// saves and restores it). -1 when the font cannot be made.
+double KitDefaultFontText(cairo_t* cr, double x, double y, const char* cp932, size_t bytes);
+// The default font's line height in whole pixels (the height of an entry's caret), or 0 without it.
+int KitDefaultFontHeight();
