@@ -79,6 +79,25 @@ void RoundRectPath(cairo_t* cr, double x1, double y1, double x2, double y2, doub
   cairo_close_path(cr);
 }
 
+// An anti-aliased shape at float positions in the colour: set up before its path is made...
+void BeginSmoothShape(cairo_t* cr, unsigned int colour) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  SetColour(cr, colour);
+}
+
+// ...and filled, or outlined `thickness` wide (1 when not positive), once it is made.
+void FinishSmoothShape(cairo_t* cr, int filled, float thickness) {
+  if (filled) {
+    cairo_fill(cr);
+  } else {
+    cairo_set_line_width(cr, thickness > 0 ? thickness : 1.0);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+}
+
 }  // namespace
 
 double KitDrawOpacity() {
@@ -151,18 +170,9 @@ int FillRoundRectSmooth(float x1, float y1, float x2, float y2, float rx, float 
   KitTrace("FillRoundRectSmooth", nullptr, x1, y1, x2, y2, rx, ry, segments, colour, filled, thickness);
   cairo_t* cr = Kit().cr;
   if (!cr || !Finite(x1, y1, x2, y2) || !Finite(rx, ry, thickness)) return -1;
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-  SetColour(cr, colour);
+  BeginSmoothShape(cr, colour);
   RoundRectPath(cr, x1, y1, x2, y2, rx, ry, segments);
-  if (filled) {
-    cairo_fill(cr);
-  } else {
-    cairo_set_line_width(cr, thickness > 0 ? thickness : 1.0);
-    cairo_stroke(cr);
-  }
-  cairo_restore(cr);
+  FinishSmoothShape(cr, filled, thickness);
   return 0;
 }
 
@@ -171,21 +181,12 @@ int FillTriangleSmooth(float x1, float y1, float x2, float y2, float x3, float y
   KitTrace("FillTriangleSmooth", nullptr, x1, y1, x2, y2, x3, y3, colour, filled, thickness);
   cairo_t* cr = Kit().cr;
   if (!cr || !Finite(x1, y1, x2, y2) || !Finite(x3, y3, thickness)) return -1;
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-  SetColour(cr, colour);
+  BeginSmoothShape(cr, colour);
   cairo_new_path(cr);
   cairo_move_to(cr, x1, y1);
   cairo_line_to(cr, x2, y2);
   cairo_line_to(cr, x3, y3);
   cairo_close_path(cr);
-  if (filled) {
-    cairo_fill(cr);
-  } else {
-    cairo_set_line_width(cr, thickness > 0 ? thickness : 1.0);
-    cairo_stroke(cr);
-  }
-  cairo_restore(cr);
+  FinishSmoothShape(cr, filled, thickness);
   return 0;
 }

@@ -15,9 +15,6 @@
 
 namespace {
 
-struct Sample {
-  int x, y, buttons;
-};
 constexpr Sample kLeft{610, 25, 0}, kLeftDown{610, 25, 1};
 constexpr Sample kRight{726, 25, 0}, kRightDown{726, 25, 1};
 constexpr Sample kSwitch{668, 62, 0}, kSwitchDown{668, 62, 1};
@@ -315,18 +312,6 @@ TEST_F(Selector, KitCallsOfOnePass) {
 }
 
 // ---- through the real editor, with the sample picture set (30 badges) ----
-
-std::vector<ScriptedPass> Script(const std::vector<Sample>& samples) {
-  std::vector<ScriptedPass> script;
-  for (const Sample& m : samples) {
-    ScriptedPass p;
-    p.mouseX = m.x;
-    p.mouseY = m.y;
-    p.buttons = m.buttons;
-    script.push_back(p);
-  }
-  return script;
-}
 
 // The selector's preview in one pass: the picture drawn after its label.
 RecordedCall PreviewIn(const std::vector<RecordedCall>& body) {

@@ -15,9 +15,6 @@
 
 namespace {
 
-struct Sample {
-  int x, y, buttons;
-};
 // Over the middle of button i, with the left button down or up.
 Sample Down(int i) { return {130 * i + 80, 115, 1}; }
 Sample Up(int i) { return {130 * i + 80, 115, 0}; }
@@ -261,18 +258,6 @@ TEST_F(DesignStep, HoveredScaleIsWorkedInDoublePrecision) {
 }
 
 // ---- through the real editor ----
-
-std::vector<ScriptedPass> Script(const std::vector<Sample>& samples) {
-  std::vector<ScriptedPass> script;
-  for (const Sample& m : samples) {
-    ScriptedPass p;
-    p.mouseX = m.x;
-    p.mouseY = m.y;
-    p.buttons = m.buttons;
-    script.push_back(p);
-  }
-  return script;
-}
 
 TEST(DesignButtons, ClickSlidesThePlateInAgainWithTheNewDesign) {
   // Sample k (from 1) is taken at the end of pass k and seen by pass k + 1: the pressed samples 11

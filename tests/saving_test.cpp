@@ -19,23 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Sample {
-  int x, y, buttons;
-};
 constexpr Sample kOver{700, 125, 0}, kOverDown{700, 125, 1}, kAway{100, 2, 0}, kAwayDown{100, 2, 1};
 constexpr Sample kRightEdgeDown{742, 120, 1}, kRightEdge{742, 120, 0};
-
-std::vector<ScriptedPass> Script(const std::vector<Sample>& samples) {
-  std::vector<ScriptedPass> script;
-  for (const Sample& m : samples) {
-    ScriptedPass p;
-    p.mouseX = m.x;
-    p.mouseY = m.y;
-    p.buttons = m.buttons;
-    script.push_back(p);
-  }
-  return script;
-}
 
 // Which passes (from 1) saved, and which painted the grey box.
 struct SaveRun {

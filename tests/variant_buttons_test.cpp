@@ -14,9 +14,6 @@
 
 namespace {
 
-struct Sample {
-  int x, y, buttons;
-};
 constexpr Sample kFullDown{300, 42, 1}, kFull{300, 42, 0};
 constexpr Sample kPDown{568, 62, 1}, kP{568, 62, 0};
 constexpr Sample kAway{200, 150, 0}, kAwayDown{200, 150, 1};
@@ -207,18 +204,6 @@ TEST(VariantButtons, GrowthEasesByATenth) {
 }
 
 // ---- through the real editor: what a toggle shows from the next pass on ----
-
-std::vector<ScriptedPass> Script(const std::vector<Sample>& samples) {
-  std::vector<ScriptedPass> script;
-  for (const Sample& m : samples) {
-    ScriptedPass p;
-    p.mouseX = m.x;
-    p.mouseY = m.y;
-    p.buttons = m.buttons;
-    script.push_back(p);
-  }
-  return script;
-}
 
 // The plate layers' pictures of one pass: the DrawImageAt calls up to the design buttons (the plate,
 // the badge base and, in the Full layout, the number image), as x, y, handle.

@@ -85,6 +85,20 @@ find_window() {
   WID=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quellith$' 2>/dev/null | head -n 1)
 }
 
+# open_window : starts the program, waits for its window and focuses it, then lets the plate slide in
+# over its first 45 passes; with no window it reports the program's output and finishes.
+open_window() {
+  start_quellith "$WORK/quellith.log"
+  find_window
+  check "the window appears" test -n "$WID"
+  if [ -z "$WID" ]; then
+    cat "$WORK/quellith.log"
+    finish
+  fi
+  timeout 5 xdotool windowfocus --sync "$WID"
+  sleep 1.5
+}
+
 # wait_exit PID SECONDS : waits for PID to end, at most SECONDS; sets EXIT_STATUS (empty on timeout).
 EXIT_STATUS=""
 wait_exit() {

@@ -9,15 +9,7 @@ set -u
 . "$(dirname "$0")/common.bash"
 e2e_setup controls "$@"
 
-start_quellith "$WORK/quellith.log"
-find_window
-check "the window appears" test -n "$WID"
-if [ -z "$WID" ]; then
-  cat "$WORK/quellith.log"
-  finish
-fi
-timeout 5 xdotool windowfocus --sync "$WID"
-sleep 1.5  # the plate slides in over its first 45 passes
+open_window
 
 # save FILE : clicks "Save" and waits for FILE; an earlier copy is moved out of the way first.
 save() {

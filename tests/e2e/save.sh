@@ -8,15 +8,7 @@ set -u
 . "$(dirname "$0")/common.bash"
 e2e_setup save "$@"
 
-start_quellith "$WORK/quellith.log"
-find_window
-check "the window appears" test -n "$WID"
-if [ -z "$WID" ]; then
-  cat "$WORK/quellith.log"
-  finish
-fi
-timeout 5 xdotool windowfocus --sync "$WID"
-sleep 1.5  # the plate slides in over its first 45 passes
+open_window
 
 check "nothing is saved before the click" test ! -e 1P_NamePlate.png
 click 700 125

@@ -9,15 +9,7 @@ set -u
 . "$(dirname "$0")/common.bash"
 e2e_setup typing "$@"
 
-start_quellith "$WORK/quellith.log"
-find_window
-check "the window appears" test -n "$WID"
-if [ -z "$WID" ]; then
-  cat "$WORK/quellith.log"
-  finish
-fi
-timeout 5 xdotool windowfocus --sync "$WID"
-sleep 1.5  # the plate slides in over its first 45 passes
+open_window
 
 # A plate with no name, for comparison.
 click 700 125

@@ -182,6 +182,18 @@ std::uint32_t RunningKit::BufferPixel(int x, int y) {
                                                  static_cast<size_t>(x) * 4);
 }
 
+std::vector<ScriptedPass> Script(const std::vector<Sample>& samples) {
+  std::vector<ScriptedPass> script;
+  for (const Sample& m : samples) {
+    ScriptedPass p;
+    p.mouseX = m.x;
+    p.mouseY = m.y;
+    p.buttons = m.buttons;
+    script.push_back(p);
+  }
+  return script;
+}
+
 EditorRun::EditorRun(std::vector<ScriptedPass> script, bool withSamples, PresentObserver onPresent) {
   if (withSamples) CopySamples();
   HeadlessReset();

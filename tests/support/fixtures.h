@@ -97,6 +97,13 @@ class RunningKit : public ::testing::Test {
   static std::uint32_t BufferPixel(int x, int y);
 };
 
+// A script that only moves the pointer and works the left button: each sample is the pointer and the
+// buttons of one pass, as the mouse sample at the end of that pass reads them.
+struct Sample {
+  int x, y, buttons;
+};
+std::vector<ScriptedPass> Script(const std::vector<Sample>& samples);
+
 // The real editor run over a script on the headless kit, in a fresh working directory holding the
 // sample picture set (or nothing), with the whole kit call trace recorded and split by pass.
 struct EditorRun {
