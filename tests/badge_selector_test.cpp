@@ -42,15 +42,11 @@ class Selector : public RunningKit {
   // One pass of the step seeing the sample m; the plate layers' choice of badge is mimicked. Gives the
   // kit calls of the step and what it did.
   char Pass(const Sample& m, std::vector<RecordedCall>* calls = nullptr) {
-    s.mouseX = m.x;
-    s.mouseY = m.y;
-    s.mouseButtons = static_cast<std::uint32_t>(m.buttons);
     s.shownBadgeImage = 1000 + s.badgeIndex;
     const int index = s.badgeIndex;
     const Flag shown = s.badgeShown;
-    TraceRecorder trace;
-    BadgeSelector(s);
-    if (calls) *calls = trace.calls;
+    const std::vector<RecordedCall> made = StepOnSample(s, BadgeSelector, m);
+    if (calls) *calls = made;
     return ActionOf(index, shown, s);
   }
   // The preview's left edge as the pass drew it.

@@ -35,14 +35,7 @@ class DesignStep : public ::testing::Test {
     InitEditorState(s);
   }
   // One pass of the step on the given mouse sample; the kit calls it made.
-  std::vector<RecordedCall> Pass(Sample m) {
-    s.mouseX = m.x;
-    s.mouseY = m.y;
-    s.mouseButtons = static_cast<std::uint32_t>(m.buttons);
-    TraceRecorder trace;
-    DesignButtons(s);
-    return trace.calls;
-  }
+  std::vector<RecordedCall> Pass(Sample m) { return StepOnSample(s, DesignButtons, m); }
   void Select(int design) {
     s.designIndex = design;
     for (int i = 0; i < 5; ++i) s.designButtonColour[i] = i == design ? kYellow : kGrey;

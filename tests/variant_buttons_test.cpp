@@ -21,14 +21,7 @@ constexpr Sample kAway{200, 150, 0}, kAwayDown{200, 150, 1};
 using Step = void (*)(EditorState&);
 
 // One pass of a step alone on the given mouse sample; the kit calls it made.
-std::vector<RecordedCall> Pass(EditorState& s, Step step, Sample m) {
-  s.mouseX = m.x;
-  s.mouseY = m.y;
-  s.mouseButtons = static_cast<std::uint32_t>(m.buttons);
-  TraceRecorder trace;
-  step(s);
-  return trace.calls;
-}
+std::vector<RecordedCall> Pass(EditorState& s, Step step, Sample m) { return StepOnSample(s, step, m); }
 
 EditorState Fresh() {
   HeadlessReset();

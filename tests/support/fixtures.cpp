@@ -194,6 +194,15 @@ std::vector<ScriptedPass> Script(const std::vector<Sample>& samples) {
   return script;
 }
 
+std::vector<RecordedCall> StepOnSample(EditorState& s, void (*step)(EditorState&), const Sample& m) {
+  s.mouseX = m.x;
+  s.mouseY = m.y;
+  s.mouseButtons = static_cast<std::uint32_t>(m.buttons);
+  TraceRecorder trace;
+  step(s);
+  return trace.calls;
+}
+
 EditorRun::EditorRun(std::vector<ScriptedPass> script, bool withSamples, PresentObserver onPresent) {
   if (withSamples) CopySamples();
   HeadlessReset();

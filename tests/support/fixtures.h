@@ -104,6 +104,9 @@ struct Sample {
 };
 std::vector<ScriptedPass> Script(const std::vector<Sample>& samples);
 
+// One pass of a single step on a state that sees the mouse sample m; gives the kit calls the step made.
+std::vector<RecordedCall> StepOnSample(EditorState& s, void (*step)(EditorState&), const Sample& m);
+
 // The real editor run over a script on the headless kit, in a fresh working directory holding the
 // sample picture set (or nothing), with the whole kit call trace recorded and split by pass.
 struct EditorRun {
