@@ -175,9 +175,7 @@ int DrawText(int x, int y, double scaleX, double scaleY, unsigned int colour, Fo
   if (!text[0]) return 0;
 
   cairo_save(cr);
-  // Under alpha blending the text and its edge are laid down together, as one picture, with the opacity.
-  const double opacity = KitDrawOpacity();
-  if (opacity < 1.0) cairo_push_group(cr);
+  const double opacity = KitBeginOpacityGroup(cr);  // the text and its edge as one picture
   cairo_identity_matrix(cr);
   cairo_translate(cr, x, y);
   if (scaleX != 1.0 || scaleY != 1.0) cairo_scale(cr, scaleX, scaleY);
@@ -218,10 +216,7 @@ int DrawText(int x, int y, double scaleX, double scaleY, unsigned int colour, Fo
     ReleaseGlyphs(glyphs);
   });
 
-  if (opacity < 1.0) {
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, opacity);
-  }
+  KitEndOpacityGroup(cr, opacity);
   cairo_restore(cr);
   return 0;
 }

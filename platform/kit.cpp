@@ -2,6 +2,7 @@
 //
 // The configuration calls only record their values; StartKit applies them: it makes the back buffer
 // (width x height, ARGB32 with alpha, premultiplied) and asks the linked backend for its window.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -114,12 +115,10 @@ int ShutDownKit() {
   return 0;
 }
 
-static int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
 unsigned int PackColour(int red, int green, int blue) {
   KitTrace("PackColour", nullptr, red, green, blue);
-  return (static_cast<unsigned>(Clamp255(red)) << 16) | (static_cast<unsigned>(Clamp255(green)) << 8) |
-         static_cast<unsigned>(Clamp255(blue));
+  return (static_cast<unsigned>(std::clamp(red, 0, 255)) << 16) |
+         (static_cast<unsigned>(std::clamp(green, 0, 255)) << 8) | static_cast<unsigned>(std::clamp(blue, 0, 255));
 }
 
 int SelectDrawTarget(int target) {

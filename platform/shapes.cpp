@@ -12,6 +12,7 @@
 // Promises: a handle that names no image, or a kit that is not running, draws nothing and gives -1.
 // Non-finite coordinates or scales draw nothing and give -1 (cairo would otherwise put the context into
 // an error state that silences every later draw of the run).
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -32,23 +33,19 @@ bool Finite(double a, double b, double c = 0.0, double d = 0.0) {
 
 // Composites the image, already placed by the context's matrix with its top-left at the origin.
 void PaintImage(cairo_t* cr, cairo_surface_t* image, int transparent) {
-  const double opacity = KitDrawOpacity();
   if (!transparent) {
-    // Drawn opaque: the image as it would look on black. Under blending the black and the image are
-    // laid down together, as one picture, with the opacity.
-    if (opacity < 1.0) cairo_push_group(cr);
+    // Drawn opaque: the image as it would look on black, the black and the image as one picture.
+    const double opacity = KitBeginOpacityGroup(cr);
     cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_fill(cr);
     cairo_set_source_surface(cr, image, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
     cairo_paint(cr);
-    if (opacity < 1.0) {
-      cairo_pop_group_to_source(cr);
-      cairo_paint_with_alpha(cr, opacity);
-    }
+    KitEndOpacityGroup(cr, opacity);
     return;
   }
+  const double opacity = KitDrawOpacity();
   cairo_set_source_surface(cr, image, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
   if (opacity < 1.0)
@@ -105,12 +102,24 @@ double KitDrawOpacity() {
   return k.blendMode == 1 ? k.blendParameter / 255.0 : 1.0;
 }
 
+double KitBeginOpacityGroup(cairo_t* cr) {
+  const double opacity = KitDrawOpacity();
+  if (opacity < 1.0) cairo_push_group(cr);
+  return opacity;
+}
+
+void KitEndOpacityGroup(cairo_t* cr, double opacity) {
+  if (opacity >= 1.0) return;
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, opacity);
+}
+
 int SelectBlendMode(int mode, int parameter) {
   KitTrace("SelectBlendMode", nullptr, mode, parameter);
   if (mode != 0 && mode != 1) return -1;
   KitCore& k = Kit();
   k.blendMode = mode;
-  k.blendParameter = parameter < 0 ? 0 : (parameter > 255 ? 255 : parameter);
+  k.blendParameter = std::clamp(parameter, 0, 255);
   return 0;
 }
 

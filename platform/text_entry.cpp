@@ -67,11 +67,17 @@ struct {
   int x = 0, y = 0, width = 0, height = 0;
 } g_caret;
 
-Entry* FindEntry(int handle) {
+// The slot holding the entry with this handle, or null.
+std::unique_ptr<Entry>* FindSlot(int handle) {
   if (handle < 0) return nullptr;
-  for (const auto& e : g_entries)
-    if (e && e->handle == handle) return e.get();
+  for (auto& slot : g_entries)
+    if (slot && slot->handle == handle) return &slot;
   return nullptr;
+}
+
+Entry* FindEntry(int handle) {
+  std::unique_ptr<Entry>* slot = FindSlot(handle);
+  return slot ? slot->get() : nullptr;
 }
 
 void ClearComposition() {
@@ -268,9 +274,7 @@ int DrawTextEntry(int x, int y, int entry) {
   };
 
   cairo_save(cr);
-  // Under alpha blending the entry is laid down as one picture with the opacity.
-  const double opacity = KitDrawOpacity();
-  if (opacity < 1.0) cairo_push_group(cr);
+  const double opacity = KitBeginOpacityGroup(cr);  // the entry as one picture
   cairo_identity_matrix(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
@@ -294,10 +298,7 @@ int DrawTextEntry(int x, int y, int entry) {
     g_caret = {true, caretX, y, 2, height};
   }
 
-  if (opacity < 1.0) {
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, opacity);
-  }
+  KitEndOpacityGroup(cr, opacity);
   cairo_restore(cr);
   return 0;
 }
@@ -322,11 +323,10 @@ int QueryTextEntry(int entry) {
 
 int DeleteTextEntry(int entry) {
   KitTrace("DeleteTextEntry", nullptr, entry);
-  Entry* e = FindEntry(entry);
-  if (!e) return -1;
-  if (e == g_active) SetActive(nullptr);
-  for (auto& slot : g_entries)
-    if (slot.get() == e) slot.reset();
+  std::unique_ptr<Entry>* slot = FindSlot(entry);
+  if (!slot) return -1;
+  if (slot->get() == g_active) SetActive(nullptr);
+  slot->reset();
   return 0;
 }
 
