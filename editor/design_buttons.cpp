@@ -38,7 +38,8 @@ void DesignButtons(EditorState& s) {
     const float y2 = g + 132.0f;
     FillRoundRectSmooth(x1, y1, x2, y2, 6.0f, 6.0f, 4, s.designButtonColour[i], 1, 1.0f);
 
-    const GraphicHandle picture = (i == 4 && s.secondPlayer) ? s.designButtonTwoPImage : s.designButtonImages[i];
+    const GraphicHandle picture =
+        (i == kDesignFive && s.secondPlayer) ? s.designButtonTwoPImage : s.designButtonImages[i];
     DrawImageCentredScaled(P + 80, 115, static_cast<double>(scale), 0.0, picture, 1, 0);
 
     if (InArea(s, P + 28, 98, P + 132, 132)) {

@@ -18,6 +18,7 @@ using Flag = std::uint8_t;
 constexpr int kLineBytes = 255;    // a text line's buffer
 constexpr int kFaceBytes = 256;    // the face name's buffer: 255 bytes and the zero
 constexpr int kBadgeSlots = 100;
+constexpr int kDesignFive = 4;     // designIndex of design 5: no title, and a second-player variant
 
 struct EditorState {
   // pictures (loading step)

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kDesignWithoutTitle = 4;  // design 5
-
 // One pass of a running edit: draw the entry, copy its text into the line, and end the edit once the
 // entry has been ended by Enter or Esc (or names nothing).
 void RunEdit(EditorState& s, int x, int y, char* line, std::int32_t& length, Flag& editing) {
@@ -47,7 +45,7 @@ void EntryBoxes(EditorState& s) {
   SelectBlendMode(1, CutTowardZero(d));
   FillRoundRectSmooth(330.0f, 10.0f, 595.0f, 40.0f, 5.0f, 5.0f, 4, PackColour(0, 0, 0), 1, 1.0f);
   SelectBlendMode(0, 0);
-  s.dimAlpha = Ease(d, s.designIndex == kDesignWithoutTitle ? 150.0f : 0.0f, 10.0f);
+  s.dimAlpha = Ease(d, s.designIndex == kDesignFive ? 150.0f : 0.0f, 10.0f);
 
   // Only the left button counts from here on; the later steps of the pass read the masked value.
   s.mouseButtons &= 1u;
@@ -55,7 +53,7 @@ void EntryBoxes(EditorState& s) {
     s.holdEntry = 0;
   } else {
     s.holdEntry = s.holdEntry + 1;
-    if (s.designIndex != kDesignWithoutTitle && InArea(s, 330, 10, 595, 40) && s.holdEntry == 1 &&
+    if (s.designIndex != kDesignFive && InArea(s, 330, 10, 595, 40) && s.holdEntry == 1 &&
         !s.editingUpper && !s.editingLower) {
       s.entryHandle = CreateTextEntry(30, 1, 0, 0, 0, 0);
       ActivateTextEntry(s.entryHandle);
@@ -70,7 +68,7 @@ void EntryBoxes(EditorState& s) {
     }
   }
 
-  if (s.designIndex == kDesignWithoutTitle) {
+  if (s.designIndex == kDesignFive) {
     if (s.editingUpper) DeleteTextEntry(s.entryHandle);  // no last copy: the line keeps the previous pass's
     s.editingUpper = 0;
     s.upperLength = 0;

@@ -12,7 +12,7 @@
 
 // The plate picture for the selection: the second-player pictures exist for design 5 only.
 static GraphicHandle PlateImage(const EditorState& s) {
-  const bool twoP = s.secondPlayer && s.designIndex == 4;
+  const bool twoP = s.secondPlayer && s.designIndex == kDesignFive;
   if (s.fullLayout) return twoP ? s.fullPlateTwoPImage : s.fullPlateImages[s.designIndex];
   return twoP ? s.plateTwoPImage : s.plateImages[s.designIndex];
 }

@@ -58,5 +58,5 @@ static void DrawUpperLine(const EditorState& s) {
 void DrawTextLines(EditorState& s) {
   s.textShift = Ease(s.textShift, TextShiftTarget(s), 10.0f);
   DrawLowerLine(s);
-  if (s.designIndex != 4) DrawUpperLine(s);  // design 5 shows no title
+  if (s.designIndex != kDesignFive) DrawUpperLine(s);  // design 5 shows no title
 }
