@@ -89,7 +89,7 @@ static void RunPassBody(EditorState& s) {
   PlayerButton(s);            // 10
 }
 
-int RunEditor(EditorState& s) {
+int StartEditor(EditorState& s) {
   EnableKitLog(0);
   SetWindowTitle("Quellith");
   ChangeWindowMode(1);
@@ -100,25 +100,33 @@ int RunEditor(EditorState& s) {
   LoadAssets(s);
   InitEditorState(s);
   SelectDrawTarget(-2);
+  return PresentFrame();
+}
 
-  if (PresentFrame() == 0) {
-    for (;;) {
-      if (PumpMessages() != 0) break;
-      if (ClearTarget(nullptr) != 0) break;
-      RunPassBody(s);
-      int x = 0, y = 0;
-      ReadMousePosition(&x, &y);
-      s.mouseX = x;
-      s.mouseY = y;
-      s.mouseButtons = static_cast<std::uint32_t>(ReadMouseButtons());
-      if (PresentFrame() != 0) break;
-    }
-  }
+int RunPass(EditorState& s) {
+  if (PumpMessages() != 0) return -1;
+  if (ClearTarget(nullptr) != 0) return -1;
+  RunPassBody(s);
+  int x = 0, y = 0;
+  ReadMousePosition(&x, &y);
+  s.mouseX = x;
+  s.mouseY = y;
+  s.mouseButtons = static_cast<std::uint32_t>(ReadMouseButtons());
+  return PresentFrame() != 0 ? -1 : 0;
+}
 
+void EndEditor(EditorState& s) {
   if (s.fontNameFile) {
     std::fclose(s.fontNameFile);
     s.fontNameFile = nullptr;
   }
   ShutDownKit();
+}
+
+int RunEditor(EditorState& s) {
+  if (StartEditor(s) == 0)
+    while (RunPass(s) == 0) {
+    }
+  EndEditor(s);
   return 0;
 }

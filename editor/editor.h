@@ -103,5 +103,16 @@ struct EditorState {
 // the colours are packed here).
 void InitEditorState(EditorState& s);
 
-// The whole editor on a caller-owned state; returns 0 in every case.
+// The whole editor on a caller-owned state; returns 0 in every case. It is the three stages below in
+// order: StartEditor, then RunPass until it gives non-zero (only when the start's present gave 0), then
+// EndEditor.
 int RunEditor(EditorState& s);
+
+// Starting: configures and starts the kit, loads the assets, gives the state its initial values, selects
+// the back buffer and presents once. Gives the first present's result; non-zero means no pass may run.
+int StartEditor(EditorState& s);
+// One pass of the frame loop: pump, clear, the ten steps, the mouse sample, present. Gives 0 when the
+// next pass may run, -1 when the pump, the clear or the present ended the loop.
+int RunPass(EditorState& s);
+// Shutting down: closes the font-name file if open and shuts the kit down.
+void EndEditor(EditorState& s);
