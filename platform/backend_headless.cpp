@@ -1,8 +1,9 @@
 // backend_headless.cpp - the backend without a window: it plays a script of passes (headless.h).
 //
 // Pumping k delivers script entry k (typed text, then Enter/Esc) to the active text entry and makes its
-// keys, pointer and buttons the device state; the pump after the last entry reports a close. Presents
-// are counted and handed to an observer with the back buffer; one may be made to fail. Nothing waits.
+// keys, pointer and buttons the device state; the pump after the last entry reports a close, unless the
+// script is set to loop. Presents are counted and handed to an observer with the back buffer; one may be
+// made to fail. Nothing waits.
 #include <algorithm>
 #include <utility>
 
@@ -15,6 +16,7 @@ namespace {
 struct Headless {
   std::vector<ScriptedPass> script;
   int pumped = 0;  // pumps that delivered a pass
+  bool loop = false;
   int presents = 0;
   bool failStart = false;
   int failPresent = 0;
@@ -37,6 +39,7 @@ void HeadlessSetScript(std::vector<ScriptedPass> script) {
   H().current = ScriptedPass{};
 }
 
+void HeadlessLoopScript(bool loop) { H().loop = loop; }
 void HeadlessFailStart(bool fail) { H().failStart = fail; }
 void HeadlessFailPresent(int n) { H().failPresent = n; }
 void HeadlessOnPresent(PresentObserver observer) { H().onPresent = std::move(observer); }
@@ -46,6 +49,7 @@ void HeadlessReset() {
   Headless& h = H();
   h.script.clear();
   h.pumped = 0;
+  h.loop = false;
   h.presents = 0;
   h.failStart = false;
   h.failPresent = 0;
@@ -67,11 +71,12 @@ void BackendShutDown() { H().current = ScriptedPass{}; }
 
 int BackendPump() {
   Headless& h = H();
-  if (h.pumped >= static_cast<int>(h.script.size())) {
+  const size_t entries = h.script.size();
+  if (entries == 0 || (!h.loop && static_cast<size_t>(h.pumped) >= entries)) {
     Kit().quitRequested = true;
     return -1;
   }
-  h.current = h.script[static_cast<size_t>(h.pumped)];
+  h.current = h.script[static_cast<size_t>(h.pumped) % entries];
   ++h.pumped;
   if (!h.current.typed.empty()) KitDeliverTypedText(h.current.typed.c_str());
   if (h.current.enter) KitDeliverEntryKey(EntryKey::Enter, false);

@@ -4,7 +4,8 @@
 // nearest installed font is matched, and one cairo scaled font is made for it. Measuring and drawing
 // then only convert the text (CP932 to UTF-8, into a stack buffer), turn it into glyphs (into a static
 // array) and hand them to cairo; no fontconfig work and no allocation of ours per call. An edged font
-// keeps each glyph's outline as a small image made the first time the glyph is drawn.
+// keeps each glyph's outline as a small image made the first time the glyph is drawn. A line drawn the
+// same way again (font, scale, colour, text) is laid down as the picture it made (draw_cache.h).
 // Promises:
 //  - Handles count up and are never given out twice in a run of the process, so a handle freed by
 //    FreeAllFonts names nothing afterwards, even after a new start.
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/draw_cache.h"
 #include "platform/kit.h"
 #include "platform/kit_core.h"
 #include "platform/trace.h"
@@ -169,15 +171,9 @@ void ForEachLine(const char* text, Visit visit) {
   }
 }
 
-int DrawText(int x, int y, double scaleX, double scaleY, unsigned int colour, Font& font, const char* text) {
-  cairo_t* cr = Kit().cr;
-  if (!cr) return -1;
-  if (!text[0]) return 0;
-
-  cairo_save(cr);
-  const double opacity = KitBeginOpacityGroup(cr);  // the text and its edge as one picture
-  cairo_identity_matrix(cr);
-  cairo_translate(cr, x, y);
+// Draws the text's lines, the first line's top-left at the context's origin, scaled: each line's edge
+// glyph by glyph in black, then its glyphs in the colour.
+void PaintText(cairo_t* cr, double scaleX, double scaleY, unsigned int colour, Font& font, const char* text) {
   if (scaleX != 1.0 || scaleY != 1.0) cairo_scale(cr, scaleX, scaleY);
   cairo_set_scaled_font(cr, font.scaled);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -215,7 +211,100 @@ int DrawText(int x, int y, double scaleX, double scaleY, unsigned int colour, Fo
     }
     ReleaseGlyphs(glyphs);
   });
+}
 
+// A line of text as the cache knows it: the font by handle (never given out twice), the scale, the
+// colour and the text's bytes. Texts longer than kBytes are not kept.
+struct PlacedText {
+  static constexpr size_t kBytes = 256;
+  int font = -1;
+  double scaleX = 0, scaleY = 0;
+  unsigned int colour = 0;
+  size_t length = 0;
+  char text[kBytes] = {};
+  bool operator==(const PlacedText& o) const {
+    return font == o.font && scaleX == o.scaleX && scaleY == o.scaleY && colour == o.colour &&
+           length == o.length && std::memcmp(text, o.text, length) == 0;
+  }
+  void Hold() {}
+  void Release() {}
+};
+
+kit_cache::DrawCache<PlacedText>& TextPictures() {
+  static kit_cache::DrawCache<PlacedText> cache;
+  return cache;
+}
+
+// Draws the text into a picture of its own, its origin at the text's top-left, covering the ink of
+// every line with its edge, scaled, and a margin for the filtering of scaled glyphs and edges.
+bool MakeTextPicture(const PlacedText& key, Font& font, const char* text, kit_cache::Picture* out) {
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool any = false;
+  ForEachLine(text, [&](const char* line, size_t bytes, int index) {
+    cairo_glyph_t* glyphs;
+    const int count = LineGlyphs(font, line, bytes, font.ascent + index * font.lineHeight, &glyphs);
+    if (count > 0) {
+      cairo_text_extents_t ink;
+      cairo_scaled_font_glyph_extents(font.scaled, glyphs, count, &ink);
+      if (ink.width > 0 && ink.height > 0) {
+        // The extents are relative to the first glyph's position.
+        const double pad = font.edge + 2;
+        const double x1 = glyphs[0].x + ink.x_bearing - pad, y1 = glyphs[0].y + ink.y_bearing - pad;
+        const double x2 = x1 + ink.width + 2 * pad, y2 = y1 + ink.height + 2 * pad;
+        if (!any || x1 < minX) minX = x1;
+        if (!any || y1 < minY) minY = y1;
+        if (!any || x2 > maxX) maxX = x2;
+        if (!any || y2 > maxY) maxY = y2;
+        any = true;
+      }
+    }
+    ReleaseGlyphs(glyphs);
+  });
+  if (!any) return false;
+  const double xs[2] = {minX * key.scaleX, maxX * key.scaleX}, ys[2] = {minY * key.scaleY, maxY * key.scaleY};
+  constexpr double kPad = 3;
+  cairo_t* cr = kit_cache::BeginPicture(
+      static_cast<int>(std::floor(std::fmin(xs[0], xs[1]) - kPad)), static_cast<int>(std::floor(std::fmin(ys[0], ys[1]) - kPad)),
+      static_cast<int>(std::ceil(std::fmax(xs[0], xs[1]) + kPad)), static_cast<int>(std::ceil(std::fmax(ys[0], ys[1]) + kPad)), out);
+  if (!cr) return false;
+  cairo_translate(cr, -out->left, -out->top);
+  PaintText(cr, key.scaleX, key.scaleY, key.colour, font, text);
+  cairo_destroy(cr);
+  return true;
+}
+
+int DrawText(int x, int y, double scaleX, double scaleY, unsigned int colour, int handle, Font& font, const char* text) {
+  cairo_t* cr = Kit().cr;
+  if (!cr) return -1;
+  if (!text[0]) return 0;
+
+  const double opacity = KitDrawOpacity();
+  const size_t length = std::strlen(text);
+  const bool asPaths = font.size * std::fmax(std::fabs(scaleX), std::fabs(scaleY)) > kMaxGlyphImage;
+  if (length <= PlacedText::kBytes && !asPaths) {
+    // A line drawn the same way again is laid down from the cache.
+    PlacedText key;
+    key.font = handle;
+    key.scaleX = scaleX;
+    key.scaleY = scaleY;
+    key.colour = colour;
+    key.length = length;
+    std::memcpy(key.text, text, length);
+    bool make = false;
+    const kit_cache::Picture* picture = TextPictures().Find(key, &make);
+    kit_cache::Picture made;
+    if (make && MakeTextPicture(key, font, text, &made)) picture = TextPictures().Keep(key, made);
+    if (picture) {
+      kit_cache::LayPicture(cr, *picture, x, y, opacity);
+      return 0;
+    }
+  }
+
+  cairo_save(cr);
+  if (opacity < 1.0) cairo_push_group(cr);  // the text and its edge as one picture
+  cairo_identity_matrix(cr);
+  cairo_translate(cr, x, y);
+  PaintText(cr, scaleX, scaleY, colour, font, text);
   KitEndOpacityGroup(cr, opacity);
   cairo_restore(cr);
   return 0;
@@ -345,7 +434,7 @@ int DrawTextLine(int x, int y, unsigned int colour, int font, const char* text) 
   KitTrace("DrawTextLine", text, x, y, colour, font);
   Font* f = FindFont(font);
   if (!f || !text) return -1;
-  return DrawText(x, y, 1.0, 1.0, colour, *f, text);
+  return DrawText(x, y, 1.0, 1.0, colour, font, *f, text);
 }
 
 int DrawTextLineScaled(int x, int y, double scaleX, double scaleY, unsigned int colour, int font,
@@ -359,7 +448,7 @@ int DrawTextLineScaled(int x, int y, double scaleX, double scaleY, unsigned int 
   // A factor near zero would leave cairo a transform it cannot invert (an error that sticks to the
   // context); such text has no area, so nothing is drawn.
   if (std::fabs(scaleX) < kMinScale || std::fabs(scaleY) < kMinScale) return 0;
-  return DrawText(x, y, scaleX, scaleY, colour, *f, text);
+  return DrawText(x, y, scaleX, scaleY, colour, font, *f, text);
 }
 
 double KitDefaultFontText(cairo_t* cr, double x, double y, const char* cp932, size_t bytes) {
@@ -388,6 +477,8 @@ int KitDefaultFontHeight() {
   const Font* f = EntryFont();
   return f ? static_cast<int>(f->lineHeight) : 0;
 }
+
+void KitForgetTextPictures() { TextPictures().Clear(); }
 
 void FreeAllFonts() {
   if (g_entryFontState == EntryFontState::Made) DestroyFont(g_entryFont);

@@ -21,6 +21,9 @@ struct ScriptedPass {
 
 // Replaces the script and resets the pass counter; call before StartKit.
 void HeadlessSetScript(std::vector<ScriptedPass> script);
+// While set, the pump after the script's last entry starts the script again instead of reporting a
+// close, so a run lasts until something else ends it (for benchmarks that drive passes one by one).
+void HeadlessLoopScript(bool loop);
 // Makes StartKit fail (as for a second copy) while set.
 void HeadlessFailStart(bool fail);
 // Makes the n-th PresentFrame (1 = the one before the loop) report a display failure; 0 never.
@@ -30,5 +33,5 @@ using PresentObserver = std::function<void(int present, const unsigned char* pix
 void HeadlessOnPresent(PresentObserver observer);
 // How many passes the script has played so far (pumps that returned 0).
 int HeadlessPassesPlayed();
-// Puts every headless setting back to its default (empty script, no failures, no observer).
+// Puts every headless setting back to its default (empty script, no loop, no failures, no observer).
 void HeadlessReset();

@@ -105,6 +105,8 @@ int ShutDownKit() {
   KitCore& k = Kit();
   if (!k.running) return -1;
   FreeAllTextEntries();
+  KitForgetPlacedImages();
+  KitForgetTextPictures();
   FreeAllFonts();
   FreeAllImages();
   FreeAllSearches();

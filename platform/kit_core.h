@@ -47,6 +47,11 @@ double KitDrawOpacity();
 double KitBeginOpacityGroup(cairo_t* cr);
 void KitEndOpacityGroup(cairo_t* cr, double opacity);
 
+// The drawing caches (draw_cache.h) of scaled images and of text lines; each gives up every picture and
+// reference it holds (called by ShutDownKit, before the images and fonts are freed).
+void KitForgetPlacedImages();
+void KitForgetTextPictures();
+
 // The image behind a handle, or null when the handle names none.
 cairo_surface_t* KitImage(int handle);
 

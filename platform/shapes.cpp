@@ -16,6 +16,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/draw_cache.h"
 #include "platform/kit.h"
 #include "platform/kit_core.h"
 #include "platform/trace.h"
@@ -31,11 +32,12 @@ bool Finite(double a, double b, double c = 0.0, double d = 0.0) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
-// Composites the image, already placed by the context's matrix with its top-left at the origin.
-void PaintImage(cairo_t* cr, cairo_surface_t* image, int transparent) {
+// Composites the image, already placed by the context's matrix with its top-left at the origin, with
+// the opacity.
+void PaintImage(cairo_t* cr, cairo_surface_t* image, int transparent, double opacity) {
   if (!transparent) {
     // Drawn opaque: the image as it would look on black, the black and the image as one picture.
-    const double opacity = KitBeginOpacityGroup(cr);
+    if (opacity < 1.0) cairo_push_group(cr);
     cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_fill(cr);
@@ -45,13 +47,67 @@ void PaintImage(cairo_t* cr, cairo_surface_t* image, int transparent) {
     KitEndOpacityGroup(cr, opacity);
     return;
   }
-  const double opacity = KitDrawOpacity();
   cairo_set_source_surface(cr, image, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
   if (opacity < 1.0)
     cairo_paint_with_alpha(cr, opacity);
   else
     cairo_paint(cr);
+}
+
+// A scaled, turned or mirrored image as the cache knows it. It holds a reference on the image while
+// stored, so the image's address cannot name another image meanwhile.
+struct PlacedImage {
+  cairo_surface_t* image = nullptr;
+  double scale = 0, angle = 0;
+  int transparent = 0, mirror = 0;
+  bool operator==(const PlacedImage& o) const {
+    return image == o.image && scale == o.scale && angle == o.angle && transparent == o.transparent &&
+           mirror == o.mirror;
+  }
+  void Hold() { cairo_surface_reference(image); }
+  void Release() { cairo_surface_destroy(image); }
+};
+
+kit_cache::DrawCache<PlacedImage>& PlacedImages() {
+  static kit_cache::DrawCache<PlacedImage> cache;
+  return cache;
+}
+
+// The image centred on the context's origin: scaled (mirrored), turned, then moved by half its size.
+void PlaceCentred(cairo_t* cr, cairo_surface_t* image, double scale, double angle, int mirror) {
+  cairo_rotate(cr, angle);
+  cairo_scale(cr, mirror ? -scale : scale, scale);
+  cairo_translate(cr, -cairo_image_surface_get_width(image) / 2.0, -cairo_image_surface_get_height(image) / 2.0);
+}
+
+// Draws the placed image into a picture of its own, its origin where the image's centre goes, covering
+// every pixel the drawing can touch (the filter reaches a little past the image's edges).
+bool MakePlacedPicture(const PlacedImage& p, kit_cache::Picture* out) {
+  cairo_matrix_t m;
+  cairo_matrix_init_rotate(&m, p.angle);
+  cairo_matrix_scale(&m, p.mirror ? -p.scale : p.scale, p.scale);
+  const double w = cairo_image_surface_get_width(p.image), h = cairo_image_surface_get_height(p.image);
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  const double corners[4][2] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {-w / 2, h / 2}, {w / 2, h / 2}};
+  for (int i = 0; i < 4; ++i) {
+    double cx = corners[i][0], cy = corners[i][1];
+    cairo_matrix_transform_point(&m, &cx, &cy);
+    if (i == 0 || cx < minX) minX = cx;
+    if (i == 0 || cy < minY) minY = cy;
+    if (i == 0 || cx > maxX) maxX = cx;
+    if (i == 0 || cy > maxY) maxY = cy;
+  }
+  constexpr double kPad = 3;
+  if (!(maxX - minX < 1e5 && maxY - minY < 1e5)) return false;
+  cairo_t* cr = kit_cache::BeginPicture(static_cast<int>(std::floor(minX - kPad)), static_cast<int>(std::floor(minY - kPad)),
+                                        static_cast<int>(std::ceil(maxX + kPad)), static_cast<int>(std::ceil(maxY + kPad)), out);
+  if (!cr) return false;
+  cairo_translate(cr, -out->left, -out->top);
+  PlaceCentred(cr, p.image, p.scale, p.angle, p.mirror);
+  PaintImage(cr, p.image, p.transparent, 1.0);
+  cairo_destroy(cr);
+  return true;
 }
 
 // The outline of a rounded rectangle as a polygon: for each corner, `points` points along its quarter
@@ -131,7 +187,7 @@ int DrawImageAt(int x, int y, int image, int transparent) {
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_translate(cr, x, y);
-  PaintImage(cr, surface, transparent);
+  PaintImage(cr, surface, transparent, KitDrawOpacity());
   cairo_restore(cr);
   return 0;
 }
@@ -142,16 +198,31 @@ int DrawImageCentredScaled(int x, int y, double scale, double angle, int image, 
   cairo_t* cr = Kit().cr;
   if (!surface || !cr || !Finite(scale, angle)) return -1;
   if (scale == 0.0) return 0;  // nothing to cover; a zero scale would make the matrix singular
+  const double opacity = KitDrawOpacity();
+  // A drawing other than a whole-pixel copy is laid down from the cache once it recurs.
+  const bool wholePixels = scale == 1.0 && angle == 0.0 && !mirror && cairo_image_surface_get_width(surface) % 2 == 0 &&
+                           cairo_image_surface_get_height(surface) % 2 == 0;
+  if (!wholePixels) {
+    const PlacedImage key{surface, scale, angle, transparent ? 1 : 0, mirror ? 1 : 0};
+    bool make = false;
+    const kit_cache::Picture* picture = PlacedImages().Find(key, &make);
+    kit_cache::Picture made;
+    if (make && MakePlacedPicture(key, &made)) picture = PlacedImages().Keep(key, made);
+    if (picture) {
+      kit_cache::LayPicture(cr, *picture, x, y, opacity);
+      return 0;
+    }
+  }
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_translate(cr, x, y);
-  cairo_rotate(cr, angle);
-  cairo_scale(cr, mirror ? -scale : scale, scale);
-  cairo_translate(cr, -cairo_image_surface_get_width(surface) / 2.0, -cairo_image_surface_get_height(surface) / 2.0);
-  PaintImage(cr, surface, transparent);
+  PlaceCentred(cr, surface, scale, angle, mirror);
+  PaintImage(cr, surface, transparent, opacity);
   cairo_restore(cr);
   return 0;
 }
+
+void KitForgetPlacedImages() { PlacedImages().Clear(); }
 
 int PaintRectangle(int x1, int y1, int x2, int y2, unsigned int colour, int filled) {
   KitTrace("PaintRectangle", nullptr, x1, y1, x2, y2, colour, filled);
