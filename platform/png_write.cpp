@@ -2,8 +2,8 @@
 //
 // SaveRectAsPng encodes columns x1..x2-1, rows y1..y2-1 of the back buffer with libpng: 8-bit RGBA
 // (colour type 6), no interlace, rows top to bottom, each pixel unpremultiplied from cairo's native
-// 0xAARRGGBB word. Only IHDR, IDAT and IEND are written, at zlib's default level with libpng's default
-// per-row filter choice; `compression` is accepted and ignored.
+// 0xAARRGGBB word. Only IHDR, IDAT and IEND are written, at zlib's default level, every row with filter
+// type None; `compression` is accepted and ignored.
 //
 // Promises: the file is replaced whole or not at all. The PNG is built in memory, written to a fresh
 // temporary file next to the target (".<name>.XXXXXX", so the rename stays on one file system), closed
@@ -99,6 +99,9 @@ bool EncodeRect(PngEncode* e, const unsigned char* data, int stride, int x1, int
   g_out.size = 0;
   png_set_write_fn(e->png, nullptr, AppendToBuffer, FlushNothing);
   png_set_compression_level(e->png, Z_DEFAULT_COMPRESSION);
+  // Every row unfiltered: the plate's flat colours and sharp text compress as well that way as with
+  // the per-row choice among all five filters, in about half the time, and this runs every frame.
+  png_set_filter(e->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(e->png, e->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
