@@ -6,6 +6,7 @@
 // of the repetitions when the run repeats (--benchmark_repetitions), else the single run's time per
 // iteration. A pair with a missing or failed side prints nothing; the program then gives 1.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -23,6 +24,9 @@ struct Figure {
 // The console output as usual, and the figures kept for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  // Coloured only on a terminal.
+  SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
