@@ -9,7 +9,9 @@
 // critical chunk, or an error after the image data), truncated, or larger than kMaxSide on a side gives
 // -1, with everything freed. The IHDR is checked before any pixel memory is allocated: the image must fit
 // the side limit and the file must be large enough to hold that much compressed data, so a small file
-// can never make the loader allocate a big picture. Loading needs a running kit.
+// can never make the loader allocate a big picture. Every chunk up to IEND must fit in the file, checked
+// before libpng reads any, so no chunk length, however absurd, makes libpng reserve the memory it claims.
+// Loading needs a running kit.
 //
 // Handles are indices into one table, issued from 0 up; -1 and any index not issued name nothing. There
 // is no freeing of a single image; FreeAllImages (called by ShutDownKit) empties the table.
@@ -56,6 +58,25 @@ static void FreeDecode(PngDecode* d) {
   if (d->surface) cairo_surface_destroy(d->surface);
   if (d->file) std::fclose(d->file);
   *d = PngDecode{};
+}
+
+// True when every chunk from the signature up to IEND fits in the file: its data and CRC end within it.
+// libpng allocates a buffer of the length a text or other ancillary chunk claims before reading into it
+// (a length over the chunk limit draws only a warning), so a short file claiming a chunk of up to 2 GiB
+// would have it reserve that much, and read into it, before finding the file's end. Such a file
+// is truncated and libpng, which reads every chunk up to IEND, would refuse it anyway; refusing it here
+// first changes no outcome. The file is left at its start.
+static bool ChunksFitFile(FILE* file, long long fileSize) {
+  long long at = 8;  // after the signature, which libpng checks
+  unsigned char head[8];
+  while (fileSize - at >= 8) {
+    if (fseeko(file, at, SEEK_SET) != 0 || std::fread(head, 1, sizeof head, file) != sizeof head) return false;
+    const long long length = (static_cast<long long>(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+    if (length + 12 > fileSize - at) return false;
+    if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+    at += 12 + length;
+  }
+  return fseeko(file, 0, SEEK_SET) == 0;
 }
 
 // Premultiplies the RGBA bytes libpng wrote and stores each pixel as a native 0xAARRGGBB word.
@@ -137,6 +158,10 @@ int LoadImageFile(const char* path, int mode) {
     return -1;
   }
   d.fileSize = st.st_size;
+  if (!ChunksFitFile(d.file, d.fileSize)) {
+    FreeDecode(&d);
+    return -1;
+  }
 
   d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngWarn);
   if (d.png) d.info = png_create_info_struct(d.png);

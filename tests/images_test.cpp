@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,59 @@ TEST_F(Images, BadFilesAreRefused) {
   EXPECT_EQ(LoadImageFile(nullptr, 0), -1) << "a null path";
   // the loader is still sound after all that
   EXPECT_GE(LoadImageFile("good.png", 0), 0);
+}
+
+// The most virtual memory this process has held so far (VmPeak), in bytes; 0 when it cannot be read.
+std::uint64_t PeakVirtualBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmPeak:") {
+      std::uint64_t kib = 0;
+      status >> kib;
+      return kib * 1024;
+    }
+    status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0;
+}
+
+// A chunk whose length claims far more than the file holds, up to the most a PNG allows (2 GiB - 1),
+// must not make the loader reserve that much memory before finding the file short: libpng only warns
+// about a chunk over its limit, and these kinds ahead of the image data are read into one buffer of
+// their full length. Even untouched, such a buffer shows in the process's peak virtual size. A file that
+// really holds a text chunk over that limit still loads.
+TEST_F(Images, OverlongChunksReserveNoMemory) {
+  TempWorkDir dir;
+  std::string header;
+  PutBigEndian32(header, 1);
+  PutBigEndian32(header, 1);
+  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, no interlace
+  const std::string start = kSignature + Chunk("IHDR", header);
+  const Bytef row[2] = {0, 0x7f};  // filter byte, one grey sample
+  Bytef packed[64];
+  uLongf packedSize = sizeof packed;
+  ASSERT_EQ(compress(packed, &packedSize, row, sizeof row), Z_OK);
+  const std::string rest =
+      Chunk("IDAT", std::string(reinterpret_cast<const char*>(packed), packedSize)) + Chunk("IEND", "");
+  ASSERT_TRUE(WriteFile("long-text.png", start + Chunk("tEXt", "Comment" + std::string(1, '\0') +
+                                                                     std::string(9u << 20, 'x')) + rest));
+  const int longText = LoadImageFile("long-text.png", 0);
+  ASSERT_GE(longText, 0) << "a sound file with a 9 MiB text chunk";
+  EXPECT_EQ(PixelAt(longText, 0, 0), 0xFF7F7F7Fu);
+
+  constexpr std::uint64_t kAllowedGrowth = 256u << 20;
+  for (const char* type : {"iTXt", "tEXt", "zTXt", "sPLT", "eXIf", "sCAL", "pCAL"}) {
+    std::string bytes = start;
+    PutBigEndian32(bytes, 0x7fffffff);
+    bytes += std::string(type) + "some data but far from 2 GiB";
+    const std::string name = std::string(type) + ".png";
+    ASSERT_TRUE(WriteFile(name, bytes));
+    const std::uint64_t before = PeakVirtualBytes();
+    ASSERT_GT(before, 0u) << "no VmPeak in /proc/self/status";
+    EXPECT_EQ(LoadImageFile(name.c_str(), 0), -1) << name;
+    EXPECT_LT(PeakVirtualBytes() - before, kAllowedGrowth) << name << " made the loader reserve its claimed length";
+  }
 }
 
 TEST_F(Images, HandlesNameOnlyLoadedImages) {
