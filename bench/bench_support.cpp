@@ -37,19 +37,24 @@ void SetLine(char* line, std::int32_t* length, const char* cp932) {
 
 }  // namespace
 
-bool StartEditorAtRest(EditorState& s) {
+bool StartEditorAtRest(EditorState& s, benchmark::State& state) {
   HeadlessReset();
   ScriptedPass still;
   still.mouseX = 300;  // between the controls: nothing is hovered, nothing pressed
   still.mouseY = 150;
   HeadlessSetScript({still});
   HeadlessLoopScript(true);
-  if (StartEditor(s) != 0) return false;
-  // "Grand Master" over "Kenji 名前" (CP932): a long title and a double-byte name.
-  SetLine(s.upperLine, &s.upperLength, "Grand Master of the Arcade");
-  SetLine(s.lowerLine, &s.lowerLength, "Kenji \x96\xBC\x91\x4F");
-  s.badgeShown = 1;
-  for (int i = 0; i < 600; ++i)
-    if (RunPass(s) != 0) return false;
-  return true;
+  bool started = StartEditor(s) == 0;
+  if (started) {
+    // "Grand Master of the Arcade" over "Kenji 名前" (CP932): a long title and a double-byte name.
+    SetLine(s.upperLine, &s.upperLength, "Grand Master of the Arcade");
+    SetLine(s.lowerLine, &s.lowerLength, "Kenji \x96\xBC\x91\x4F");
+    s.badgeShown = 1;
+    for (int i = 0; i < 600 && started; ++i) started = RunPass(s) == 0;
+  }
+  if (!started) {
+    state.SkipWithError("the editor did not start");
+    EndEditor(s);
+  }
+  return started;
 }

@@ -2,6 +2,8 @@
 // state for a pass with everything shown, and the summary line each figure is printed as.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 
 #include "editor/editor.h"
@@ -22,5 +24,6 @@ class BenchFolder {
 
 // Starts the editor on the headless kit with a script that holds the pointer still over no control and
 // loops, types both lines, shows the badge, and runs passes until every animation has come to rest.
-// Gives false when the start failed. EndEditor shuts it down again.
-bool StartEditorAtRest(EditorState& s);
+// EndEditor shuts it down again. When the start fails the benchmark is skipped with the error, the
+// editor is shut down already and the result is false.
+bool StartEditorAtRest(EditorState& s, benchmark::State& state);

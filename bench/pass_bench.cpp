@@ -17,11 +17,7 @@ namespace {
 void BM_Pass(benchmark::State& state) {
   BenchFolder folder;
   EditorState s;
-  if (!StartEditorAtRest(s)) {
-    state.SkipWithError("the editor did not start");
-    EndEditor(s);
-    return;
-  }
+  if (!StartEditorAtRest(s, state)) return;
   const std::int64_t before = AllocationsSoFar();
   std::int64_t passes = 0;
   for (auto _ : state) {

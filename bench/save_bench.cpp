@@ -23,11 +23,7 @@ constexpr int kX1 = 0, kY1 = 10, kX2 = 210, kY2 = 76;
 void BM_Save(benchmark::State& state) {
   BenchFolder folder;
   EditorState s;
-  if (!StartEditorAtRest(s)) {
-    state.SkipWithError("the editor did not start");
-    EndEditor(s);
-    return;
-  }
+  if (!StartEditorAtRest(s, state)) return;
   for (auto _ : state) {
     if (SaveRectAsPng(kX1, kY1, kX2, kY2, "1P_NamePlate.png", -1) != 0) {
       state.SkipWithError("SaveRectAsPng refused the rectangle");
