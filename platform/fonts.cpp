@@ -301,7 +301,7 @@ int DrawText(int x, int y, double scaleX, double scaleY, unsigned int colour, in
   }
 
   cairo_save(cr);
-  if (opacity < 1.0) cairo_push_group(cr);  // the text and its edge as one picture
+  KitBeginOpacityGroup(cr, opacity);  // the text and its edge as one picture
   cairo_identity_matrix(cr);
   cairo_translate(cr, x, y);
   PaintText(cr, scaleX, scaleY, colour, font, text);

@@ -41,10 +41,10 @@ void FreeAllTextEntries();
 // The opacity every drawing is laid over the back buffer with: 1 in mode 0, parameter/255 in mode 1.
 double KitDrawOpacity();
 // A drawing made of overlapping parts (an edge under its text, an image over black) is laid down under
-// alpha blending as one picture with the opacity: KitBeginOpacityGroup before its parts gives the
-// opacity and, below 1, collects the parts apart; KitEndOpacityGroup with that opacity after them lays
+// alpha blending as one picture with the opacity: KitBeginOpacityGroup with the opacity before its
+// parts collects them apart when it is below 1; KitEndOpacityGroup with the same opacity after them lays
 // them down.
-double KitBeginOpacityGroup(cairo_t* cr);
+void KitBeginOpacityGroup(cairo_t* cr, double opacity);
 void KitEndOpacityGroup(cairo_t* cr, double opacity);
 
 // The drawing caches (draw_cache.h) of scaled images and of text lines; each gives up every picture and

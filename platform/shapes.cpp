@@ -37,7 +37,7 @@ bool Finite(double a, double b, double c = 0.0, double d = 0.0) {
 void PaintImage(cairo_t* cr, cairo_surface_t* image, int transparent, double opacity) {
   if (!transparent) {
     // Drawn opaque: the image as it would look on black, the black and the image as one picture.
-    if (opacity < 1.0) cairo_push_group(cr);
+    KitBeginOpacityGroup(cr, opacity);
     cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_fill(cr);
@@ -158,10 +158,8 @@ double KitDrawOpacity() {
   return k.blendMode == 1 ? k.blendParameter / 255.0 : 1.0;
 }
 
-double KitBeginOpacityGroup(cairo_t* cr) {
-  const double opacity = KitDrawOpacity();
+void KitBeginOpacityGroup(cairo_t* cr, double opacity) {
   if (opacity < 1.0) cairo_push_group(cr);
-  return opacity;
 }
 
 void KitEndOpacityGroup(cairo_t* cr, double opacity) {

@@ -274,7 +274,8 @@ int DrawTextEntry(int x, int y, int entry) {
   };
 
   cairo_save(cr);
-  const double opacity = KitBeginOpacityGroup(cr);  // the entry as one picture
+  const double opacity = KitDrawOpacity();
+  KitBeginOpacityGroup(cr, opacity);  // the entry as one picture
   cairo_identity_matrix(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
