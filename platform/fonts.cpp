@@ -171,6 +171,12 @@ void ForEachLine(const char* text, Visit visit) {
   }
 }
 
+// Glyph images for very large scales would be huge; such text has its outlines filled instead (and is
+// not kept as a picture either).
+bool DrawnAsPaths(const Font& font, double scaleX, double scaleY) {
+  return font.size * std::fmax(std::fabs(scaleX), std::fabs(scaleY)) > kMaxGlyphImage;
+}
+
 // Draws the text's lines, the first line's top-left at the context's origin, scaled: each line's edge
 // glyph by glyph in black, then its glyphs in the colour.
 void PaintText(cairo_t* cr, double scaleX, double scaleY, unsigned int colour, Font& font, const char* text) {
@@ -179,8 +185,7 @@ void PaintText(cairo_t* cr, double scaleX, double scaleY, unsigned int colour, F
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_antialias(cr, font.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
   const bool unscaled = scaleX == 1.0 && scaleY == 1.0;
-  // Glyph images for very large scales would be huge; their outlines are filled instead.
-  const bool asPaths = font.size * std::fmax(std::fabs(scaleX), std::fabs(scaleY)) > kMaxGlyphImage;
+  const bool asPaths = DrawnAsPaths(font, scaleX, scaleY);
   const double red = ((colour >> 16) & 0xFF) / 255.0, green = ((colour >> 8) & 0xFF) / 255.0,
                blue = (colour & 0xFF) / 255.0;
 
@@ -280,8 +285,7 @@ int DrawText(int x, int y, double scaleX, double scaleY, unsigned int colour, in
 
   const double opacity = KitDrawOpacity();
   const size_t length = std::strlen(text);
-  const bool asPaths = font.size * std::fmax(std::fabs(scaleX), std::fabs(scaleY)) > kMaxGlyphImage;
-  if (length <= PlacedText::kBytes && !asPaths) {
+  if (length <= PlacedText::kBytes && !DrawnAsPaths(font, scaleX, scaleY)) {
     // A line drawn the same way again is laid down from the cache.
     PlacedText key;
     key.font = handle;
