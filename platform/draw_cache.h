@@ -39,10 +39,27 @@ class DrawCache {
   DrawCache& operator=(const DrawCache&) = delete;
   ~DrawCache() { Clear(); }
 
-  // The picture for key when one is made; otherwise records the sighting and gives null. On the second
-  // sighting *make is set: the caller draws the picture and hands it over with Keep.
-  const Picture* Find(const Key& key, bool* make) {
-    *make = false;
+  // The picture for key, made by make(&picture) (true when it drew one) on the key's second sighting;
+  // null while the key has been seen only once, or when the picture could not be made.
+  template <typename Make>
+  const Picture* FindOrMake(const Key& key, Make make) {
+    bool second = false;
+    if (const Picture* found = Find(key, &second)) return found;
+    Picture made;
+    return second && make(&made) ? Keep(key, made) : nullptr;
+  }
+
+  void Clear() {
+    for (Slot& s : pictures_) Drop(s);
+    for (Slot& c : candidates_) Drop(c);
+    nextCandidate_ = 0;
+  }
+
+ private:
+  // The picture for key when one is made; otherwise records the sighting and gives null, setting
+  // *second when this was the key's second sighting.
+  const Picture* Find(const Key& key, bool* second) {
+    *second = false;
     ++tick_;
     for (Slot& s : pictures_)
       if (s.live && s.key == key) {
@@ -53,7 +70,7 @@ class DrawCache {
       if (c.live && c.key == key) {
         c.key.Release();
         c.live = false;
-        *make = true;
+        *second = true;
         return nullptr;
       }
     Slot& c = candidates_[nextCandidate_];
@@ -84,13 +101,6 @@ class DrawCache {
     return &victim->picture;
   }
 
-  void Clear() {
-    for (Slot& s : pictures_) Drop(s);
-    for (Slot& c : candidates_) Drop(c);
-    nextCandidate_ = 0;
-  }
-
- private:
   struct Slot {
     Key key{};
     Picture picture;

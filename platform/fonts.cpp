@@ -294,11 +294,8 @@ int DrawText(int x, int y, double scaleX, double scaleY, unsigned int colour, in
     key.colour = colour;
     key.length = length;
     std::memcpy(key.text, text, length);
-    bool make = false;
-    const kit_cache::Picture* picture = TextPictures().Find(key, &make);
-    kit_cache::Picture made;
-    if (make && MakeTextPicture(key, font, text, &made)) picture = TextPictures().Keep(key, made);
-    if (picture) {
+    if (const kit_cache::Picture* picture = TextPictures().FindOrMake(
+            key, [&](kit_cache::Picture* out) { return MakeTextPicture(key, font, text, out); })) {
       kit_cache::LayPicture(cr, *picture, x, y, opacity);
       return 0;
     }

@@ -202,11 +202,8 @@ int DrawImageCentredScaled(int x, int y, double scale, double angle, int image, 
                            cairo_image_surface_get_height(surface) % 2 == 0;
   if (!wholePixels) {
     const PlacedImage key{surface, scale, angle, transparent ? 1 : 0, mirror ? 1 : 0};
-    bool make = false;
-    const kit_cache::Picture* picture = PlacedImages().Find(key, &make);
-    kit_cache::Picture made;
-    if (make && MakePlacedPicture(key, &made)) picture = PlacedImages().Keep(key, made);
-    if (picture) {
+    if (const kit_cache::Picture* picture =
+            PlacedImages().FindOrMake(key, [&](kit_cache::Picture* out) { return MakePlacedPicture(key, out); })) {
       kit_cache::LayPicture(cr, *picture, x, y, opacity);
       return 0;
     }
