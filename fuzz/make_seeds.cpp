@@ -1,10 +1,10 @@
-// make_seeds.cpp - writes the fuzzer's fallback seed set: tiny PNGs of every colour type and bit depth.
+// make_seeds.cpp - writes the fuzzer's own seed set: tiny PNGs of every colour type and bit depth.
 //
-// scripts/fuzz seeds its corpus from PngSuite when ../shared/pngsuite is there and from fuzz/seeds/
-// otherwise; this program made fuzz/seeds/ (run: make_fuzz_seeds FOLDER). Each picture is 9x7, an odd
-// size so that every Adam7 pass has its own width, with a pattern that is not flat so the filters differ
-// from row to row. Some files carry tRNS, text chunks (plain, compressed, international), gAMA and a
-// chunk after the image data, so the loader's handling of those is reached from the start.
+// scripts/fuzz seeds its corpus from the project's copy of PngSuite (tests/data/pngsuite) and from
+// fuzz/seeds/, which this program made (run: make_fuzz_seeds FOLDER). Each picture is 9x7, an odd size so
+// that every Adam7 pass has its own width, with a pattern that is not flat so the filters differ from row
+// to row. Some files carry tRNS, text chunks (plain, compressed, international), gAMA and a chunk after
+// the image data, so the loader's handling of those is reached from the start.
 #include <png.h>
 
 #include <cstdio>

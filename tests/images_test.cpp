@@ -1,7 +1,7 @@
 // images_test.cpp - the image loader: PngSuite, pixel values, bad files and handles.
 //
-// PngSuite (PNGSUITE_DIR) is the decoder set: every file not starting with 'x' must load at the size its
-// own IHDR gives, every x*.png must be refused. Pixels are checked where the stored value is known, and on
+// PngSuite (PNGSUITE_DIR, the project's copy in tests/data/pngsuite) is the decoder set: every file not
+// starting with 'x' must load at the size its own IHDR gives, every x*.png must be refused. Pixels are checked where the stored value is known, and on
 // a fixture written here with libpng. Bad files are built in a temporary folder from a valid fixture.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -88,14 +88,26 @@ bool WriteRgbaPng(const std::string& path, int width, int height, const std::vec
   return std::fclose(f) == 0;
 }
 
+// The PngSuite files the tests run, as listed in the copy's manifest (PNGSUITE_FILES), so a file missing
+// from the folder is a failure rather than a case that quietly drops out.
 std::vector<fs::path> PngSuiteFiles(bool corrupt) {
   std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(PNGSUITE_DIR)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.path().extension() == ".png" && (name[0] == 'x') == corrupt) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
+  std::ifstream manifest(PNGSUITE_FILES);
+  for (std::string name; std::getline(manifest, name);)
+    if (!name.empty() && (name[0] == 'x') == corrupt) files.push_back(fs::path(PNGSUITE_DIR) / name);
   return files;
+}
+
+// The manifest and the folder name the same files: none is missing, and none sits there untested.
+TEST(PngSuiteCopy, FolderHoldsExactlyTheListedFiles) {
+  std::vector<std::string> listed, present;
+  for (bool corrupt : {false, true})
+    for (const auto& path : PngSuiteFiles(corrupt)) listed.push_back(path.filename().string());
+  ASSERT_FALSE(listed.empty()) << "no manifest at " << PNGSUITE_FILES;
+  for (const auto& entry : fs::directory_iterator(PNGSUITE_DIR)) present.push_back(entry.path().filename().string());
+  std::sort(listed.begin(), listed.end());
+  std::sort(present.begin(), present.end());
+  EXPECT_EQ(listed, present);
 }
 
 TEST_F(Images, EveryValidPngSuiteFileLoadsAtItsHeaderSize) {
