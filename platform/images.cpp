@@ -8,16 +8,21 @@
 // Promises: a file that is missing, not a regular file, not a PNG, corrupt (including a CRC error in a
 // critical chunk, or an error after the image data), truncated, or larger than kMaxSide on a side gives
 // -1, with everything freed. The IHDR is checked before any pixel memory is allocated: the image must fit
-// the side limit and the file must be large enough to hold that much compressed data, so a small file
-// can never make the loader allocate a big picture. Every chunk up to IEND must fit in the file, checked
-// before libpng reads any, so no chunk length, however absurd, makes libpng reserve the memory it claims.
+// the side limit and the file must be large enough to hold that much compressed data. Before libpng
+// reads anything the file is walked: the signature first, then every chunk up to IEND must have a type
+// of four letters and fit in the file, so no chunk length, however absurd, makes libpng reserve the
+// memory it claims, and a file that is no PNG (a file of zeros left by a failed copy) costs the read of
+// its first block.
 // Loading needs a running kit.
 //
 // Handles are indices into one table, issued from 0 up; -1 and any index not issued name nothing. There
 // is no freeing of a single image; FreeAllImages (called by ShutDownKit) empties the table.
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,23 +65,65 @@ static void FreeDecode(PngDecode* d) {
   *d = PngDecode{};
 }
 
-// True when every chunk from the signature up to IEND fits in the file: its data and CRC end within it.
-// libpng allocates a buffer of the length a text or other ancillary chunk claims before reading into it
-// (a length over the chunk limit draws only a warning), so a short file claiming a chunk of up to 2 GiB
-// would have it reserve that much, and read into it, before finding the file's end. Such a file
-// is truncated and libpng, which reads every chunk up to IEND, would refuse it anyway; refusing it here
-// first changes no outcome. The file is left at its start.
-static bool ChunksFitFile(FILE* file, long long fileSize) {
-  long long at = 8;  // after the signature, which libpng checks
+// The file read forward in blocks by position (pread), so the stream libpng reads later is left at its
+// start. A run of small chunks costs one read per block; a chunk larger than a block is stepped over.
+struct BlockReader {
+  int fd = -1;
+  long long fileSize = 0;
+  unsigned char block[4096];
+  long long blockAt = 0;
+  size_t blockLength = 0;
+
+  // Copies the n bytes at offset `at` (n at most a block) into out; false past the end or on an error.
+  bool Read(long long at, size_t n, unsigned char* out) {
+    if (at < 0 || n > sizeof block || at + static_cast<long long>(n) > fileSize) return false;
+    if (at < blockAt || at + static_cast<long long>(n) > blockAt + static_cast<long long>(blockLength)) {
+      const size_t want = static_cast<size_t>(std::min<long long>(sizeof block, fileSize - at));
+      size_t got = 0;
+      while (got < want) {
+        const ssize_t r = pread(fd, block + got, want - got, at + static_cast<long long>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+      }
+      blockAt = at;
+      blockLength = got;
+      if (got < n) return false;
+    }
+    std::memcpy(out, block + (at - blockAt), n);
+    return true;
+  }
+};
+
+// A chunk type is four ASCII letters; libpng refuses any other.
+static bool IsChunkType(const unsigned char* type) {
+  for (int i = 0; i < 4; ++i)
+    if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z'))) return false;
+  return true;
+}
+
+// True when the file starts with the PNG signature and every chunk after it, up to IEND, has a proper
+// type and fits in the file: its data and CRC end within it. libpng allocates a buffer of the length a
+// text or other ancillary chunk claims before reading into it (a length over the chunk limit draws
+// only a warning), so a short file claiming a chunk of up to 2 GiB would have it reserve that much, and
+// read into it, before finding the file's end. Every file refused here (no signature, a bad chunk type,
+// a length over 2^31 - 1, a chunk past the end, no IEND) libpng would refuse as well; refusing it here
+// first changes no outcome, and a file that is no PNG costs one read of its first block.
+static bool ChunksFitFile(int fd, long long fileSize) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  BlockReader file;
+  file.fd = fd;
+  file.fileSize = fileSize;
   unsigned char head[8];
-  while (fileSize - at >= 8) {
-    if (fseeko(file, at, SEEK_SET) != 0 || std::fread(head, 1, sizeof head, file) != sizeof head) return false;
+  if (!file.Read(0, 8, head) || std::memcmp(head, kSignature, 8) != 0) return false;
+  long long at = 8;
+  for (;;) {
+    if (!file.Read(at, 8, head)) return false;  // the file ends before IEND
     const long long length = (static_cast<long long>(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
-    if (length + 12 > fileSize - at) return false;
-    if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+    if (length > 0x7fffffff || !IsChunkType(head + 4) || length + 12 > fileSize - at) return false;
+    if (std::memcmp(head + 4, "IEND", 4) == 0) return true;
     at += 12 + length;
   }
-  return fseeko(file, 0, SEEK_SET) == 0;
 }
 
 // Premultiplies the RGBA bytes libpng wrote and stores each pixel as a native 0xAARRGGBB word.
@@ -158,7 +205,7 @@ int LoadImageFile(const char* path, int mode) {
     return -1;
   }
   d.fileSize = st.st_size;
-  if (!ChunksFitFile(d.file, d.fileSize)) {
+  if (!ChunksFitFile(fileno(d.file), d.fileSize)) {
     FreeDecode(&d);
     return -1;
   }

@@ -253,12 +253,13 @@ TEST_F(Images, BadFilesAreRefused) {
   EXPECT_GE(LoadImageFile("good.png", 0), 0);
 }
 
-// The most virtual memory this process has held so far (VmPeak), in bytes; 0 when it cannot be read.
-std::uint64_t PeakVirtualBytes() {
+// A size from /proc/self/status in bytes ("VmPeak:", the most virtual memory this process has held so
+// far, or "VmSize:", what it holds now); 0 when it cannot be read.
+std::uint64_t StatusBytes(const std::string& name) {
   std::ifstream status("/proc/self/status");
   std::string key;
   while (status >> key) {
-    if (key == "VmPeak:") {
+    if (key == name) {
       std::uint64_t kib = 0;
       status >> kib;
       return kib * 1024;
@@ -267,6 +268,7 @@ std::uint64_t PeakVirtualBytes() {
   }
   return 0;
 }
+std::uint64_t PeakVirtualBytes() { return StatusBytes("VmPeak:"); }
 
 // A chunk whose length claims far more than the file holds, up to the most a PNG allows (2 GiB - 1),
 // must not make the loader reserve that much memory before finding the file short: libpng only warns
@@ -303,6 +305,62 @@ TEST_F(Images, OverlongChunksReserveNoMemory) {
     ASSERT_GT(before, 0u) << "no VmPeak in /proc/self/status";
     EXPECT_EQ(LoadImageFile(name.c_str(), 0), -1) << name;
     EXPECT_LT(PeakVirtualBytes() - before, kAllowedGrowth) << name << " made the loader reserve its claimed length";
+  }
+}
+
+// What this process has read so far, as the kernel counts it: bytes returned by read calls (rchar) and
+// the number of those calls (syscr).
+struct ReadCount {
+  std::uint64_t bytes = 0, calls = 0;
+};
+ReadCount ReadsSoFar() {
+  ReadCount count;
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") count.bytes = value;
+    if (key == "syscr:") count.calls = value;
+  }
+  return count;
+}
+
+// A file that is no PNG, or whose chunks stop being chunks, is refused after its first bytes, however
+// long it is: a file of zeros (what a failed copy leaves) once read as endless empty chunks. A file of
+// many small chunks is read forward in blocks, not a read call per chunk.
+TEST_F(Images, RefusalsReadOnlyTheFirstBytesAndWalksReadForward) {
+  TempWorkDir dir;
+  ASSERT_GT(ReadsSoFar().calls, 0u) << "no /proc/self/io";
+  constexpr std::uintmax_t kZeros = 4u << 20;
+  const std::string start = TinyPng().substr(0, 33);  // signature and IHDR
+  std::string manyChunks = start;
+  for (int i = 0; i < 20000; ++i) manyChunks += Chunk("prVt", "");
+  manyChunks += TinyPng().substr(33);
+  struct Case {
+    const char* name;
+    std::string head;       // followed by kZeros zero bytes when zeros is set
+    bool zeros;
+    bool loads;
+    std::uint64_t maxBytes;  // read from the file, at most
+    std::uint64_t maxCalls;  // read calls, at most
+  };
+  const Case cases[] = {
+      {"zeros.png", "", true, false, 64u << 10, 16},
+      {"signature-then-zeros.png", kSignature, true, false, 64u << 10, 16},
+      {"header-then-zeros.png", start, true, false, 64u << 10, 16},
+      // 240 KB of 12-byte chunks: the walk reads it in blocks, then libpng reads it once more
+      {"many-small-chunks.png", manyChunks, false, true, 4 * manyChunks.size() + (64u << 10),
+       4 * manyChunks.size() / 4096 + 64},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFile(c.name, c.head)) << c.name;
+    if (c.zeros) fs::resize_file(c.name, c.head.size() + kZeros);  // sparse: no disk is written
+    const ReadCount before = ReadsSoFar();
+    const int handle = LoadImageFile(c.name, 0);
+    const ReadCount after = ReadsSoFar();
+    EXPECT_EQ(handle >= 0, c.loads) << c.name;
+    EXPECT_LE(after.bytes - before.bytes, c.maxBytes) << c.name;
+    EXPECT_LE(after.calls - before.calls, c.maxCalls) << c.name;
   }
 }
 
