@@ -6,13 +6,13 @@
 // byte; a tRNS colour becomes alpha 0. Pixels are taken as stored: no gamma or colour profile is applied.
 //
 // Promises: a file that is missing, not a regular file, not a PNG, corrupt (including a CRC error in a
-// critical chunk, or an error after the image data), truncated, or larger than kMaxSide on a side gives
-// -1, with everything freed. The IHDR is checked before any pixel memory is allocated: the image must fit
-// the side limit and the file must be large enough to hold that much compressed data. Before libpng
-// reads anything the file is walked: the signature first, then every chunk up to IEND must have a type
-// of four letters and fit in the file, so no chunk length, however absurd, makes libpng reserve the
-// memory it claims, and a file that is no PNG (a file of zeros left by a failed copy) costs the read of
-// its first block.
+// critical chunk, or an error after the image data), truncated, larger than kMaxSide on a side, or
+// bigger than what is left of kImageMemoryBudget (kit.h) gives -1, with everything freed. The IHDR is
+// checked before any pixel memory is allocated: the image must fit the side limit and the budget, and
+// the file must be large enough to hold that much compressed data. Before libpng reads anything the
+// file is walked: the signature first, then every chunk up to IEND must have a type of four letters and
+// fit in the file, so no chunk length, however absurd, makes libpng reserve the memory it claims, and a
+// file that is no PNG (a file of zeros left by a failed copy) costs the read of its first block.
 // Loading needs a running kit.
 //
 // Handles are indices into one table, issued from 0 up; -1 and any index not issued name nothing. There
@@ -34,6 +34,8 @@
 #include "platform/trace.h"
 
 static std::vector<cairo_surface_t*> g_images;
+// Bytes of pixels the images in the table hold together, kept within kImageMemoryBudget.
+static std::uint64_t g_imageBytes = 0;
 
 // Largest width or height accepted; 8192 x 8192 ARGB32 is 256 MiB.
 static constexpr png_uint_32 kMaxSide = 8192;
@@ -160,6 +162,11 @@ static bool DecodePng(PngDecode* d) {
   const std::uint64_t storedBits =
       static_cast<std::uint64_t>(width) * height * bitDepth * png_get_channels(d->png, d->info);
   if (storedBits / 8 > static_cast<std::uint64_t>(d->fileSize) * kMaxDeflateRatio) return false;
+  // A small file can still hold a big picture (a 1-bit palette image of 8192 x 8192 packs into 8 KB);
+  // the pictures loaded so far and this one together must fit the budget.
+  const std::uint64_t pixelBytes =
+      static_cast<std::uint64_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(width))) * height;
+  if (pixelBytes > kImageMemoryBudget - g_imageBytes) return false;
 
   // Ask for 8-bit RGBA whatever the file holds.
   if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(d->png);
@@ -221,6 +228,8 @@ int LoadImageFile(const char* path, int mode) {
   d.surface = nullptr;  // the table owns it now
   FreeDecode(&d);
   g_images.push_back(surface);
+  g_imageBytes += static_cast<std::uint64_t>(cairo_image_surface_get_stride(surface)) *
+                  static_cast<std::uint64_t>(cairo_image_surface_get_height(surface));
   return static_cast<int>(g_images.size() - 1);
 }
 
@@ -232,4 +241,5 @@ cairo_surface_t* KitImage(int handle) {
 void FreeAllImages() {
   for (cairo_surface_t* surface : g_images) cairo_surface_destroy(surface);
   g_images.clear();
+  g_imageBytes = 0;
 }

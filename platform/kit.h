@@ -41,7 +41,12 @@ int ReadMouseButtons();                 // bit 0 left, bit 1 right, bit 2 middle
 int ReadKeyState(int keyCode);          // 1 while down, by keyboard scan code (Space 0x39, Left 0xCB ...)
 
 // ---- images ----
-int LoadImageFile(const char* path, int mode);  // PNG of any kind; -1 when missing, corrupt or too large
+// The most pixel memory all loaded images may hold together: 512 MiB (an image takes 4 bytes a pixel),
+// far above what a real picture set needs. ShutDownKit frees them all and gives it back.
+constexpr std::uint64_t kImageMemoryBudget = std::uint64_t{512} << 20;
+// PNG of any kind, at most 8192 pixels on a side. -1 when missing, corrupt, too large on a side, or when
+// it would take the loaded images past kImageMemoryBudget (refused before its pixels are allocated).
+int LoadImageFile(const char* path, int mode);
 
 // ---- drawing into the back buffer (clipped to it; a handle that names nothing draws nothing, gives -1) ----
 // The whole image, unscaled, top-left at (x, y). transparent 1: blended through the image's alpha;

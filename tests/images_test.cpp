@@ -308,6 +308,63 @@ TEST_F(Images, OverlongChunksReserveNoMemory) {
   }
 }
 
+// A 1-bit palette PNG of width x height, every pixel index 0 (black): a large picture in a small file.
+bool WriteBlankPalettePng(const std::string& path, int width, int height) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[2] = {{0, 0, 0}, {255, 255, 255}};
+  png_set_PLTE(png, info, palette, 2);
+  png_write_info(png, info);
+  const std::vector<unsigned char> row(static_cast<size_t>(width + 7) / 8, 0);
+  for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+// An 8 KB file can hold an 8192 x 8192 picture, 256 MiB once loaded: the loaded pictures together stay
+// within the budget, and one that would pass it is refused before its memory is asked for. Shutting the
+// kit down gives the budget back.
+TEST_F(Images, LoadedPicturesStayWithinTheMemoryBudget) {
+  TempWorkDir dir;
+  ASSERT_TRUE(WriteBlankPalettePng("big.png", 8192, 8192));
+  ASSERT_LT(fs::file_size("big.png"), 16u << 10);
+  ASSERT_TRUE(WriteFile("tiny.png", TinyPng()));
+  constexpr std::uint64_t kEach = std::uint64_t{8192} * 8192 * 4;
+
+  const std::uint64_t before = StatusBytes("VmSize:");
+  ASSERT_GT(before, 0u) << "no VmSize in /proc/self/status";
+  std::uint64_t held = 0;
+  int loaded = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int handle = LoadImageFile("big.png", 0);
+    if (handle < 0) continue;
+    ++loaded;
+    cairo_surface_t* s = KitImage(handle);
+    held += static_cast<std::uint64_t>(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s);
+  }
+  EXPECT_EQ(loaded, static_cast<int>(kImageMemoryBudget / kEach));
+  EXPECT_LE(held, kImageMemoryBudget);
+  EXPECT_LT(PeakVirtualBytes() - before, kImageMemoryBudget + (64u << 20))
+      << "a refused picture had its memory asked for";
+  EXPECT_EQ(LoadImageFile("tiny.png", 0), -1) << "a picture past the budget, however small";
+
+  ASSERT_EQ(ShutDownKit(), 0);
+  ASSERT_EQ(StartKit(), 0);
+  EXPECT_GE(LoadImageFile("tiny.png", 0), 0);
+  EXPECT_GE(LoadImageFile("big.png", 0), 0);
+}
+
 // What this process has read so far, as the kernel counts it: bytes returned by read calls (rchar) and
 // the number of those calls (syscr).
 struct ReadCount {
