@@ -5,6 +5,10 @@
 // number, 1 to the count found (at most 100), whatever names the search found.
 #include "editor/assets.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/kit.h"
 
 static const char kBadgePattern[] = "Graphs/段位/*.png";
@@ -39,6 +43,19 @@ void ReadFaceName(std::FILE* file, char (&faceName)[kFaceBytes]) {
   faceName[n] = '\0';
 }
 
+// The font-name file as a stream, or null when it is missing or not a regular file: a FIFO would wait
+// for a writer, and a folder or device is no text file. Opening without blocking lets the check run on
+// what was opened before anything is read.
+static std::FILE* OpenFontNameFile() {
+  const int fd = open(kFontNameFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  std::FILE* file = nullptr;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) file = fdopen(fd, "r");
+  if (!file) close(fd);
+  return file;
+}
+
 static FontHandle MakeFont(const char* face, int size, int fontType, int edgeSize) {
   return CreateFontToHandle(face, size, 10, fontType, -1, edgeSize, 0, -1);
 }
@@ -47,7 +64,7 @@ void LoadAssets(EditorState& s) {
   s.badgeCount = CountBadges();
 
   // An empty face name (no file, or no first line) makes the kit use its default Japanese-capable face.
-  s.fontNameFile = std::fopen(kFontNameFile, "r");
+  s.fontNameFile = OpenFontNameFile();
   s.fontFaceName[0] = '\0';
   ReadFaceName(s.fontNameFile, s.fontFaceName);
 

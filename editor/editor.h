@@ -39,7 +39,7 @@ struct EditorState {
   FontHandle saveLabelFont;
   FontHandle smallLabelFont;
   FontHandle fullLabelFont;
-  std::FILE* fontNameFile;  // left open for the run, closed at shut-down; null when missing
+  std::FILE* fontNameFile;  // left open for the run, closed at shut-down; null when missing or no regular file
   char fontFaceName[kFaceBytes];
 
   // the two text lines and their editing

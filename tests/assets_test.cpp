@@ -1,6 +1,10 @@
 // The loading step: how the rank badges are counted and loaded by number, how the face name is read from
 // the font-name file, which pictures are loaded in which order, and that missing files only leave -1.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +122,55 @@ TEST_F(Loading, WithoutAFontNameFileTheFontsStillWork) {
   EXPECT_STREQ(state.fontFaceName, "");
   for (FontHandle f : {state.nameFont, state.titleFont, state.saveLabelFont, state.smallLabelFont, state.fullLabelFont})
     EXPECT_GE(f, 0);
+}
+
+// A font-name file that is no regular file reads as no file: no stream, the empty face name, five fonts.
+// A FIFO is never waited on, whether or not anyone writes to it, and not read even when a line waits in
+// it. Each load runs in a child, so a load that blocks ends with the child's alarm instead of the test.
+TEST_F(Loading, AFontNameFileThatIsNoRegularFileReadsAsNone) {
+  struct Case {
+    const char* name;
+    bool fifo;
+    bool writer;  // a writer holds the FIFO open with a line in it
+  };
+  const Case cases[] = {
+      {"a folder", false, false},
+      {"a FIFO nobody writes to", true, false},
+      {"a FIFO with a line waiting in it", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(kFontNameFile);
+    int writer = -1;
+    if (!c.fifo) {
+      ASSERT_TRUE(fs::create_directory(kFontNameFile));
+    } else {
+      ASSERT_EQ(mkfifo(kFontNameFile.c_str(), 0600), 0);
+      if (c.writer) {
+        writer = open(kFontNameFile.c_str(), O_RDWR | O_NONBLOCK);  // a reader and a writer: opening never waits
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(write(writer, "IPAGothic\n", 10), 10);
+      }
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(30);
+      Load();
+      bool fonts = true;
+      for (FontHandle f : {state.nameFont, state.titleFont, state.saveLabelFont, state.smallLabelFont, state.fullLabelFont})
+        fonts = fonts && f >= 0;
+      _exit(state.fontNameFile != nullptr ? 1 : state.fontFaceName[0] != '\0' ? 2 : !fonts ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (writer >= 0) close(writer);
+    if (!WIFEXITED(status)) {
+      ADD_FAILURE() << "the load did not return (signal " << WTERMSIG(status) << ")";
+      continue;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a stream was opened, 2: a face name was read, 3: a font is missing";
+  }
 }
 
 TEST_F(Loading, FontsAreMadeFromTheFaceNameWithTheirOwnSizesAndTypes) {

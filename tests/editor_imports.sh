@@ -12,8 +12,9 @@ shift
 
 # Calls that allocate nothing and touch no file, allowed anywhere.
 anywhere='strnlen memset memcpy memmove strlen __stack_chk_fail'
-# The loading step reads the font-name file and formats the numbered paths.
-declare -A only_in=([assets]='fopen getc ungetc snprintf' [editor]='fclose')
+# The loading step opens the font-name file (only a regular one, without blocking) and reads it, and
+# formats the numbered paths.
+declare -A only_in=([assets]='open fstat fdopen close getc ungetc snprintf' [editor]='fclose')
 
 status=0
 for object in "$@"; do
