@@ -7,8 +7,8 @@
 //
 // Promises: the file is replaced whole or not at all. The PNG is built in memory, written to a fresh
 // temporary file next to the target (".<name>.XXXXXX", so the rename stays on one file system), closed
-// with its errors checked, then renamed over the target; on any failure the temporary file is removed
-// and an old target is left as it was. A target whose mode bits deny us writing is left alone before
+// with its errors checked, then renamed over the target; on any failure (a full disk, a file-size limit)
+// the temporary file is removed and an old target is left as it was. A target whose mode bits deny us writing is left alone before
 // anything is written; one the system refuses to replace (immutable, a folder) is left alone by the
 // failing rename. A replaced file keeps its permission bits; a new one gets 0666 less the umask.
 // A failed write is not reported: the call gives 0 once the rectangle was accepted and could be read.
@@ -19,6 +19,7 @@
 // grows to the largest file made so far and is reused; the kit is single-threaded.
 #include <fcntl.h>
 #include <png.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -179,7 +180,14 @@ void ReplaceFile(const char* fileName, const unsigned char* bytes, size_t length
   if (fd < 0) return;
   // mkostemp makes the file 0600. A file system that cannot hold the bits refuses; the file is still good.
   (void)fchmod(fd, mode);
+  // Past a file-size limit (ulimit -f) a write raises SIGXFSZ, which would end the program; with it
+  // ignored for the write, the write fails with EFBIG instead and is handled as a full disk is.
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  const bool shielded = sigaction(SIGXFSZ, &ignore, &previous) == 0;
   const bool written = WriteAll(fd, bytes, length);
+  if (shielded) sigaction(SIGXFSZ, &previous, nullptr);
   const bool closed = close(fd) == 0;
   if (!written || !closed || std::rename(temp, fileName) != 0) unlink(temp);
 }

@@ -385,8 +385,9 @@ TEST_F(PngWrite, AnImmutableTargetIsLeftAlone) {
   EXPECT_EQ(Joined(DotEntries(".")), "");
 }
 
-// The write itself fails half way (the file size limit is hit): the old file must be untouched. Run in
-// a child so the limit and the ignored signal end with it.
+// The write itself fails half way (the file size limit is hit, as under `ulimit -f`): the program goes
+// on, the old file is untouched and no temporary file is left; the signal the limit raises is handled
+// as the program had it before. Run in a child so the limit ends with it.
 TEST_F(PngWrite, AWriteFailingHalfWayKeepsTheOldFile) {
   const std::string old = "the last good plate";
   ASSERT_TRUE(WriteFile(kPlate, old));
@@ -394,17 +395,19 @@ TEST_F(PngWrite, AWriteFailingHalfWayKeepsTheOldFile) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = 4096;
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-    _exit(SaveRectAsPng(0, 0, 740, 160, kPlate, -1) == 0 ? 0 : 1);
+    const int result = SaveRectAsPng(0, 0, 740, 160, kPlate, -1);
+    struct sigaction now {};
+    sigaction(SIGXFSZ, nullptr, &now);
+    _exit(result != 0 ? 1 : now.sa_handler != SIG_DFL ? 3 : 0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child died of a signal";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a failed write is not reported: 0 is still given";
+  ASSERT_TRUE(WIFEXITED(status)) << "the save ended the program with signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the failed write was reported, 3: SIGXFSZ was left ignored";
   EXPECT_EQ(ReadFile(kPlate), old);
   EXPECT_EQ(Joined(DotEntries(".")), "");
 
