@@ -1,7 +1,7 @@
 // backend_sdl.cpp - the real window, over SDL2 (video only).
 //
-// Start takes the single-instance lock (an flock on "<title>.lock", the title cut down to [A-Za-z0-9._-]
-// so that no title can name another path), then opens one window of Kit().width x Kit().height with a
+// Start takes the single-instance lock (instance_lock.h; it is released at shut-down), then opens one
+// window of Kit().width x Kit().height with a
 // vsync renderer and a streaming texture the size of the back buffer. The pump turns SDL events into
 // typed text, composition, entry keys and a close, and holds (handling events every 25 ms) while the
 // window is unfocused or minimised. Text input is on from start to shut-down; the input method is told
@@ -15,10 +15,7 @@
 // global state minus the window's position.
 //
 // Limits: one window per process. The pointer is not scaled when a fullscreen window stretches the
-// picture. The title goes to SDL unchanged (plain ASCII titles show as they are). When the lock file
-// cannot be opened or locked for a reason other than another copy holding it (a symlink or someone
-// else's file in its place, a file system without locks), the program runs without the single-copy
-// guard rather than not at all.
+// picture. The title goes to SDL unchanged (plain ASCII titles show as they are).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
@@ -37,6 +34,7 @@
 
 #include "platform/backend.h"
 #include "platform/codepage.h"
+#include "platform/instance_lock.h"
 #include "platform/kit_core.h"
 
 namespace {
@@ -96,59 +94,6 @@ void SleepUntilNs(long long when) {
   t.tv_nsec = static_cast<long>(when % 1000000000LL);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
   }
-}
-
-bool IsAbsoluteDirectory(const char* path) {
-  if (!path || path[0] != '/') return false;
-  struct stat st {};
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The lock file's path. Every byte of the title outside [A-Za-z0-9._-] becomes '_' and the name is cut
-// to a sane length, so the title can only ever name a file directly inside the chosen directory. In the
-// shared temp directory the user id is part of the name, so one user's copy never blocks another's.
-std::string LockPath(const std::string& title) {
-  std::string name;
-  for (char c : title) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '.' || c == '_' || c == '-';
-    name += plain ? c : '_';
-    if (name.size() >= 128) break;
-  }
-  if (name.empty() || name[0] == '.') name.insert(0, "kit");  // never hidden, never "." or ".."
-
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (IsAbsoluteDirectory(runtime)) return std::string(runtime) + "/" + name + ".lock";
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string dir = IsAbsoluteDirectory(tmp) ? tmp : "/tmp";
-  return dir + "/" + name + "-" + std::to_string(static_cast<unsigned long>(geteuid())) + ".lock";
-}
-
-// 1: the lock is ours (or cannot be had for a reason other than another copy); 0: another copy holds it.
-int TakeInstanceLock(SdlBackend& b) {
-  const std::string path = LockPath(Kit().title);
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-  if (fd < 0) {
-    KitLog("%s: cannot open the lock file %s; running without the single-copy guard\n",
-                 Kit().title.c_str(), path.c_str());
-    return 1;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-    // Not a plain file of ours (someone else made it): do not lock through it.
-    close(fd);
-    KitLog("%s: %s is not our lock file; running without the single-copy guard\n",
-                 Kit().title.c_str(), path.c_str());
-    return 1;
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int err = errno;
-    close(fd);
-    if (err == EWOULDBLOCK) return 0;
-    return 1;
-  }
-  b.lockFd = fd;
-  return 1;
 }
 
 // SDL scan code of each classic PC set-1 scan code; 0xE0-extended keys sit at 0x80 | code.
@@ -340,7 +285,7 @@ int BackendStart() {
   KitCore& k = Kit();
   b.closed = false;
   b.deadlineNs = 0;
-  if (TakeInstanceLock(b) == 0) return -1;  // another copy runs: no window at all
+  if (TakeInstanceLock(k.title, &b.lockFd) == 0) return -1;  // another copy runs: no window at all
 
 #if SDL_VERSION_ATLEAST(2, 0, 22)
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
@@ -414,11 +359,7 @@ void BackendShutDown() {
   b.xWindow = 0;
   if (b.x11Library) dlclose(b.x11Library);
   b.x11Library = nullptr;
-  if (b.lockFd >= 0) {
-    flock(b.lockFd, LOCK_UN);
-    close(b.lockFd);
-    b.lockFd = -1;
-  }
+  ReleaseInstanceLock(&b.lockFd);
 }
 
 int BackendPump() {

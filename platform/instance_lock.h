@@ -1,0 +1,24 @@
+// instance_lock.h - the single-copy lock: one running copy per window title and user.
+//
+// The lock is an flock on "<name>.lock", where the name is the title cut down to [A-Za-z0-9._-] (every
+// other byte becomes '_', at most 128 bytes, never hidden), so no title can name another path. The file
+// lives in a folder no other user can write into:
+//  - XDG_RUNTIME_DIR, when it is an absolute path to a folder we own with mode 0700;
+//  - otherwise a private folder of our own in the temporary folder ($TMPDIR when it is an absolute path
+//    to a folder, else /tmp) named "<name>-<uid>": made with mode 0700 when missing and used only when it
+//    is a folder, not a link, owned by us and closed to everyone else. In a shared temporary folder
+//    another user can plant a file, a link, a FIFO or a folder of theirs under that name; then the next
+//    of a short, fixed row of names ("<name>-<uid>.1", ".2", ...) is used, so that every copy still finds
+//    the same place. A planted link is never followed, and nothing it points at is opened or created.
+// Only when no such place can be had (every name of the row taken, a temporary folder we cannot write)
+// does the program run without the guard; that is logged while the kit's log is on.
+#pragma once
+
+#include <string>
+
+// Takes the lock for the title. Gives 1 when this copy may run: *fd then holds the lock, or is -1 when
+// no private place for it could be had and the copy runs unguarded. Gives 0, with *fd -1, when another
+// copy (another process, or another take in this one) holds it.
+int TakeInstanceLock(const std::string& title, int* fd);
+// Releases a lock that TakeInstanceLock took and sets *fd to -1; does nothing when *fd is -1.
+void ReleaseInstanceLock(int* fd);

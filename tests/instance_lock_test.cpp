@@ -1,0 +1,219 @@
+// instance_lock_test.cpp - the single-copy lock: where it lives, and that whatever another user plants
+// in the shared temporary folder, two takes still exclude each other and no planted link is followed.
+//
+// A temporary folder of the test's own stands in for /tmp (TMPDIR). A planted folder of another user
+// needs root to make (chown); those rows are skipped otherwise.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/instance_lock.h"
+#include "support/fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;  // nobody
+
+// The environment of one case: TMPDIR names the stand-in temporary folder; XDG_RUNTIME_DIR as the case
+// sets it. Both are put back afterwards.
+class InstanceLock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Save("TMPDIR", &tmpdir_);
+    Save("XDG_RUNTIME_DIR", &runtime_);
+    tmp = dir_.path() + "/tmp";
+    ASSERT_TRUE(fs::create_directory(tmp));
+    fs::permissions(tmp, fs::perms::all | fs::perms::sticky_bit);  // shared, as /tmp is
+    setenv("TMPDIR", tmp.c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  void TearDown() override {
+    Restore("TMPDIR", tmpdir_);
+    Restore("XDG_RUNTIME_DIR", runtime_);
+  }
+  // The folder the private lock folder is first looked for in the temporary folder.
+  std::string PrivateName() const { return tmp + "/Quellith-" + std::to_string(geteuid()); }
+
+  std::string tmp;
+
+ private:
+  struct Saved {
+    bool set = false;
+    std::string value;
+  };
+  static void Save(const char* name, Saved* saved) {
+    const char* v = std::getenv(name);
+    saved->set = v != nullptr;
+    saved->value = v ? v : "";
+  }
+  static void Restore(const char* name, const Saved& saved) {
+    if (saved.set)
+      setenv(name, saved.value.c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  Saved tmpdir_, runtime_;
+  TempWorkDir dir_;
+};
+
+// The folder holding the file behind fd.
+std::string FolderOf(int fd) {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).parent_path().string();
+}
+
+// What another process gets from a take while this one holds the lock.
+int TakeInAChild() {
+  const pid_t child = fork();
+  if (child == 0) {
+    int fd = -1;
+    _exit(TakeInstanceLock("Quellith", &fd) == 0 && fd == -1 ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Takes the lock and checks it: held in a folder of ours that no one else may write into, where
+// expected when given; a second take in this process and one in another process are refused; once
+// released it can be taken again. Gives the folder that held it.
+std::string CheckExclusive(const std::string& expectedFolder) {
+  int first = -1;
+  EXPECT_EQ(TakeInstanceLock("Quellith", &first), 1);
+  EXPECT_GE(first, 0) << "running without the guard";
+  const std::string folder = first >= 0 ? FolderOf(first) : "";
+  if (first >= 0) {
+    struct stat st {};
+    EXPECT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder << " is no folder (a link?)";
+    EXPECT_EQ(st.st_uid, geteuid()) << folder;
+    EXPECT_EQ(st.st_mode & 077, 0u) << folder << " is open to others";
+    if (!expectedFolder.empty()) {
+      EXPECT_EQ(folder, expectedFolder);
+    }
+  }
+
+  int second = -1;
+  EXPECT_EQ(TakeInstanceLock("Quellith", &second), 0) << "a second take in the same process";
+  EXPECT_EQ(second, -1);
+  ReleaseInstanceLock(&second);
+  EXPECT_EQ(TakeInAChild(), 0) << "a take in another process";
+
+  ReleaseInstanceLock(&first);
+  EXPECT_EQ(first, -1);
+  int again = -1;
+  EXPECT_EQ(TakeInstanceLock("Quellith", &again), 1);
+  EXPECT_GE(again, 0) << "taken again once released";
+  ReleaseInstanceLock(&again);
+  return folder;
+}
+
+// What another user may plant in the shared temporary folder under a name the program could use.
+enum class Plant { Nothing, File, Fifo, LinkToFolder, LinkToNowhere, OpenFolder, OthersFolder };
+
+bool PlantAt(Plant plant, const std::string& at, const std::string& victim) {
+  switch (plant) {
+    case Plant::Nothing: return true;
+    case Plant::File: return WriteFile(at, "planted");
+    case Plant::Fifo: return mkfifo(at.c_str(), 0666) == 0;
+    case Plant::LinkToFolder:
+      return (fs::is_directory(victim) || mkdir(victim.c_str(), 0700) == 0) && symlink(victim.c_str(), at.c_str()) == 0;
+    case Plant::LinkToNowhere: return symlink(victim.c_str(), at.c_str()) == 0;
+    case Plant::OpenFolder: return mkdir(at.c_str(), 0777) == 0 && chmod(at.c_str(), 0777) == 0;
+    case Plant::OthersFolder: return mkdir(at.c_str(), 0700) == 0 && chown(at.c_str(), kOtherUser, kOtherUser) == 0;
+  }
+  return false;
+}
+
+// The plant goes under every name of the temporary folder that can be told in advance: the private
+// folder's first name and a lock file's name beside it; a second plant, when given, under the folder's
+// next name.
+TEST_F(InstanceLock, WhateverIsPlantedInTheTemporaryFolderTheGuardHolds) {
+  const std::string victim = tmp + "/victim";  // where a planted link points
+  struct Case {
+    const char* name;
+    Plant plant;
+    Plant next;  // under the folder's next name
+  };
+  const Case cases[] = {
+      {"nothing planted", Plant::Nothing, Plant::Nothing},
+      {"a file", Plant::File, Plant::Nothing},
+      {"a FIFO", Plant::Fifo, Plant::Nothing},
+      {"a link to a private folder", Plant::LinkToFolder, Plant::Nothing},
+      {"a link to nowhere", Plant::LinkToNowhere, Plant::Nothing},
+      {"a folder open to everyone", Plant::OpenFolder, Plant::Nothing},
+      {"another user's folder", Plant::OthersFolder, Plant::Nothing},
+      {"another user's folder, and a link under the next name", Plant::OthersFolder, Plant::LinkToNowhere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.plant == Plant::OthersFolder && geteuid() != 0) continue;  // chown needs root
+    for (const auto& entry : fs::directory_iterator(tmp)) fs::remove_all(entry.path());
+    ASSERT_TRUE(PlantAt(c.plant, PrivateName(), victim));
+    ASSERT_TRUE(PlantAt(c.plant, PrivateName() + ".lock", victim));
+    ASSERT_TRUE(PlantAt(c.next, PrivateName() + ".1", victim));
+    const std::string folder = CheckExclusive("");
+    EXPECT_EQ(fs::path(folder).parent_path().string(), tmp);
+    if (c.plant == Plant::Nothing) {
+      EXPECT_EQ(folder, PrivateName());
+    } else {
+      EXPECT_NE(folder, PrivateName()) << "the planted entry was used";
+    }
+    // A planted link's target is left as it was: no folder made there, nothing made inside it.
+    std::error_code ec;
+    if (fs::is_directory(victim, ec)) {
+      EXPECT_TRUE(fs::is_empty(victim, ec)) << "something was made behind a link";
+    } else {
+      EXPECT_FALSE(fs::exists(victim, ec)) << "a link was followed";
+    }
+  }
+}
+
+TEST_F(InstanceLock, TheRuntimeFolderIsUsedOnlyWhenPrivate) {
+  const std::string runtime = tmp + "/run";
+  struct Case {
+    const char* name;
+    const char* value;  // XDG_RUNTIME_DIR; "@" stands for the runtime folder
+    mode_t mode;        // the runtime folder's mode; 0: no folder made
+    bool needsRoot;     // the folder belongs to another user
+    bool used;
+  };
+  const Case cases[] = {
+      {"a private folder of ours", "@", 0700, false, true},
+      {"not set", nullptr, 0700, false, false},
+      {"a relative path", "run", 0700, false, false},
+      {"missing", "@", 0, false, false},
+      {"open to others", "@", 0755, false, false},
+      {"not writable", "@", 0500, false, false},
+      {"another user's", "@", 0700, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && geteuid() != 0) continue;
+    for (const auto& entry : fs::directory_iterator(tmp)) fs::remove_all(entry.path());
+    if (c.mode != 0) {
+      ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+      ASSERT_EQ(chmod(runtime.c_str(), c.mode), 0);
+      if (c.needsRoot) {
+        ASSERT_EQ(chown(runtime.c_str(), kOtherUser, kOtherUser), 0);
+      }
+    }
+    if (c.value)
+      setenv("XDG_RUNTIME_DIR", std::string(c.value) == "@" ? runtime.c_str() : c.value, 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+    CheckExclusive(c.used ? runtime : PrivateName());
+    unsetenv("XDG_RUNTIME_DIR");
+    chmod(runtime.c_str(), 0700);
+  }
+}
+
+}  // namespace
