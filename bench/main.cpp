@@ -2,7 +2,8 @@
 //
 //   NAME: VALUE UNIT (baseline VALUE UNIT, ratio R)
 //
-// for NAME pass, startup and save, each pairing BM_<Name> with BM_<Name>Baseline. A figure is the median
+// for NAME pass, startup and save, each pairing BM_<Name> with BM_<Name>Baseline, and for the refusal of
+// the two broken pictures, each against BM_RefuseBaseline. A figure is the median
 // of the repetitions when the run repeats (--benchmark_repetitions), else the single run's time per
 // iteration. A pair with a missing or failed side prints nothing; the program then gives 1.
 #include <benchmark/benchmark.h>
@@ -44,7 +45,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   bool PrintSummary() const {
     const char* names[][3] = {{"pass", "BM_Pass", "BM_PassBaseline"},
                               {"startup", "BM_Startup", "BM_StartupBaseline"},
-                              {"save", "BM_Save", "BM_SaveBaseline"}};
+                              {"save", "BM_Save", "BM_SaveBaseline"},
+                              {"refuse zeros", "BM_RefuseZeros", "BM_RefuseBaseline"},
+                              {"refuse signature and zeros", "BM_RefuseSignatureZeros", "BM_RefuseBaseline"}};
     bool complete = true;
     std::printf("\n");
     for (const auto& n : names) {
