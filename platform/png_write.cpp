@@ -7,11 +7,12 @@
 //
 // Promises: the file is replaced whole or not at all. The PNG is built in memory, written to a fresh
 // temporary file next to the target (".<name>.XXXXXX", so the rename stays on one file system), closed
-// with its errors checked, then renamed over the target; on any failure (a full disk, a file-size limit)
-// the temporary file is removed and an old target is left as it was. A target whose mode bits deny us writing is left alone before
-// anything is written; one the system refuses to replace (immutable, a folder) is left alone by the
-// failing rename. A replaced file keeps its permission bits; a new one gets 0666 less the umask.
-// A failed write is not reported: the call gives 0 once the rectangle was accepted and could be read.
+// with its errors checked, then renamed over the target; on any failure (a full disk, a file-size
+// limit) the temporary file is removed and an old target is left as it was. A target whose mode bits
+// deny us writing is left alone before anything is written; one the system refuses to replace
+// (immutable, a folder) is left alone by the failing rename. A replaced file keeps its permission bits;
+// a new one gets 0666 less the umask. A failed write is not reported: the call gives 0 once the
+// rectangle was accepted and could be read.
 //
 // Limits: no fsync (this runs every frame; the rename alone keeps a half-written file from ever being
 // seen under the target's name, though a power cut may lose the newest plate). A symbolic link at the
