@@ -6,7 +6,7 @@
 # written on every pass). Kana composed while no entry is typed into, or left unfinished in the title
 # when design 5 ends its edit, do not turn up in the next edit. In an edit the input method works as it
 # should: each sequence of held keys below, typed into the name box, saves the same plate as its text
-# typed directly.
+# typed directly, and Space converts the composition.
 #
 # Usage: bash input_method.sh QUELLITH MAKE_SAMPLES XCLOSE   (under the X server named by DISPLAY)
 # Exits 77 (skipped) with no DISPLAY, 0 when every check passes, 1 otherwise: also when the input method
@@ -42,8 +42,8 @@ check "a private session bus runs" test -n "$DBUS_SESSION_BUS_ADDRESS" -a -n "$B
 export XMODIFIERS=@im=ibus SDL_IM_MODULE=ibus GTK_IM_MODULE=ibus
 marked gsettings set org.freedesktop.ibus.engine.anthy.common input-mode 0  # hiragana
 marked gsettings set org.freedesktop.ibus.general preload-engines "['anthy']"
-# In the foreground of this script (no --daemonize), so that its pid is known; with its own X input
-# method server, and neither panel nor emoji extension.
+# A child of this script (not daemonized), so that its pid is known; with its own X input method
+# server, and neither panel nor emoji extension.
 marked ibus-daemon --replace --xim --panel=disable --emoji-extension=disable >"$WORK/ibus.log" 2>&1 &
 IBUS_PID=$!
 STARTED_PIDS="$IBUS_PID $STARTED_PIDS"
