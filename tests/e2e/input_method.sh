@@ -6,7 +6,8 @@
 # written on every pass). Kana composed while no entry is typed into, or left unfinished in the title
 # when design 5 ends its edit, do not turn up in the next edit. In an edit the input method works as it
 # should: each sequence of held keys below, typed into the name box, saves the same plate as its text
-# typed directly, and Space converts the composition.
+# typed directly. (No conversion is committed: Anthy would learn it in the user's real home, which it
+# takes from the password file and not from $HOME.)
 #
 # Usage: bash input_method.sh QUELLITH MAKE_SAMPLES XCLOSE   (under the X server named by DISPLAY)
 # Exits 77 (skipped) with no DISPLAY, 0 when every check passes, 1 otherwise: also when the input method
@@ -92,7 +93,6 @@ name_typed() {
   save "$1"
 }
 same_plate() { cmp -s "$1" "$2"; }
-other_plate() { ! cmp -s "$1" "$2"; }
 
 # First of all the input method must compose in an edit, or the cases below would prove nothing.
 name_by_keys composed.png k a Return
@@ -114,16 +114,6 @@ for i in "${!ROWS[@]}"; do
   name_typed "text$i.png" "$text"
   check "in the name box, $keys (and Return to end it) gives the name $text" same_plate "keys$i.png" "text$i.png"
 done
-
-# Converting: which candidate comes first depends on what Anthy has learnt, which it keeps in the user's
-# home from the password file (not $HOME), so only that a conversion happened is checked.
-name_by_keys blank.png
-name_typed kana.png "なまえ"
-name_by_keys converted.png n a m a e space Return
-name_by_keys next.png n a m a e space space Return
-check "Space converts the composition (a name, and not the kana)" \
-  eval 'other_plate converted.png blank.png && other_plate converted.png kana.png'
-check "a second Space picks another candidate" eval 'other_plate next.png converted.png && other_plate next.png blank.png'
 
 # ---- no edit running: keys are the editor's ----
 rm -f 1P_NamePlate.png
