@@ -3,7 +3,7 @@
 // Pumping k delivers script entry k (typed text, then Enter/Esc) to the active text entry and makes its
 // keys, pointer and buttons the device state; the pump after the last entry reports a close, unless the
 // script is set to loop. Presents are counted and handed to an observer with the back buffer; one may be
-// made to fail. Nothing waits.
+// made to fail. Text input is only recorded as on or off. Nothing waits.
 #include <algorithm>
 #include <utility>
 
@@ -23,6 +23,7 @@ struct Headless {
   PresentObserver onPresent;
   ScriptedPass current;  // the device state between pumps
   std::string clipboard;
+  bool textInput = false;
 };
 
 Headless& H() {
@@ -44,6 +45,7 @@ void HeadlessFailStart(bool fail) { H().failStart = fail; }
 void HeadlessFailPresent(int n) { H().failPresent = n; }
 void HeadlessOnPresent(PresentObserver observer) { H().onPresent = std::move(observer); }
 int HeadlessPassesPlayed() { return H().pumped; }
+bool HeadlessTextInputOn() { return H().textInput; }
 
 void HeadlessReset() {
   Headless& h = H();
@@ -56,6 +58,7 @@ void HeadlessReset() {
   h.onPresent = nullptr;
   h.current = ScriptedPass{};
   h.clipboard.clear();
+  h.textInput = false;
 }
 
 int BackendStart() {
@@ -64,10 +67,14 @@ int BackendStart() {
   h.pumped = 0;
   h.presents = 0;
   h.current = ScriptedPass{};
+  h.textInput = false;
   return 0;
 }
 
-void BackendShutDown() { H().current = ScriptedPass{}; }
+void BackendShutDown() {
+  H().current = ScriptedPass{};
+  H().textInput = false;
+}
 
 int BackendPump() {
   Headless& h = H();
@@ -101,6 +108,8 @@ int BackendKeyDown(int keyCode) {
   const std::vector<int>& keys = H().current.keysDown;
   return std::find(keys.begin(), keys.end(), keyCode) != keys.end() ? 1 : 0;
 }
+
+void BackendTextInput(bool on) { H().textInput = on; }
 
 const char* BackendClipboardText() { return H().clipboard.c_str(); }
 void BackendSetClipboardText(const char* utf8) { H().clipboard = utf8 ? utf8 : ""; }

@@ -1,13 +1,18 @@
 // backend_sdl.cpp - the real window, over SDL2 (video only).
 //
 // Start takes the single-instance lock (instance_lock.h; it is released at shut-down), then opens one
-// window of Kit().width x Kit().height with a
-// vsync renderer and a streaming texture the size of the back buffer. The pump turns SDL events into
-// typed text, composition, entry keys and a close, and holds (handling events every 25 ms) while the
-// window is unfocused or minimised. Text input is on from start to shut-down; the input method is told
-// where the active entry's caret was last drawn. Present uploads the premultiplied pixels, which shown
-// with blending off are the picture over black, and then waits out the rest of the refresh period on a
-// running schedule, so a pass lasts one refresh even where vsync does nothing (Xvfb).
+// window of Kit().width x Kit().height with a vsync renderer and a streaming texture the size of the
+// back buffer. Only a window system that shows the window to a person will do (X11 or Wayland): SDL's
+// offscreen and dummy drivers are refused, so with no display the start fails at once, releases the
+// lock and says so in one line on stderr, whatever the log switch. The pump turns SDL events into typed
+// text, composition, entry keys and a close, and holds (handling events every 25 ms) while the window
+// is unfocused or minimised; a window uncovered, shown or restored during the hold is shown its last
+// frame again, since no pass presents and, without a compositor, nobody else redraws it. Text input
+// (the input method) is on only while a text entry is active, and the input method is told where that
+// entry's caret was last drawn; with none active every key reaches the key state. Present uploads the
+// premultiplied pixels, which shown with blending off are the picture over black, and then waits out
+// the rest of the refresh period on a running schedule, so a pass lasts one refresh even where vsync
+// does nothing (Xvfb).
 //
 // The pointer is asked of the X server directly (XQueryPointer, through the libX11 SDL already loaded):
 // SDL's own global pointer state is a cache refreshed by raw device events, so it misses warps and
@@ -30,6 +35,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/backend.h"
@@ -48,6 +54,29 @@ __attribute__((format(printf, 1, 2))) void KitLog(const char* format, ...) {
   va_end(args);
 }
 
+// How an environment variable that names a display reads in a message: not set, or its value in quotes,
+// cut short and with every byte outside printable ASCII shown as '?'.
+std::string DescribeDisplayVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::string(name) + " is not set";
+  std::string shown;
+  for (const char* p = value; *p && shown.size() < 64; ++p) shown += (*p >= 0x20 && *p < 0x7F) ? *p : '?';
+  return std::string(name) + " is \"" + shown + "\"";
+}
+
+// The one failure reported whatever the log switch: with no display the program ends at once without a
+// window, and a person who started it from a terminal must learn why nothing appeared.
+void ReportNoDisplay() {
+  std::fprintf(stderr, "%s: no display could be opened (%s, %s)\n", Kit().title.c_str(),
+               DescribeDisplayVariable("DISPLAY").c_str(), DescribeDisplayVariable("WAYLAND_DISPLAY").c_str());
+}
+
+// The SDL video drivers that show a window to a person. SDL falls back on its offscreen driver when
+// neither can be reached; a window there could never be seen nor gain the focus.
+bool ShowsWindows(const char* driver) {
+  return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
 
 // XQueryPointer, named with plain types so this file needs no more of Xlib than SDL_syswm.h brings.
 using QueryPointerFn = int (*)(void* display, unsigned long window, unsigned long* root, unsigned long* child,
@@ -63,6 +92,9 @@ struct SdlBackend {
   bool focused = false;
   bool minimised = false;
   bool closed = false;
+  bool presented = false;  // the texture holds a frame
+  bool repaint = false;    // the window was uncovered, shown or restored: show the last frame again
+  bool textInput = false;  // SDL's text input, and with it the input method, is on
   long long periodNs = 1000000000LL / 60;
   long long deadlineNs = 0;  // the end of the current refresh period; 0 before the first present
   std::string clipboard;     // the last clipboard text read, owned here
@@ -220,7 +252,12 @@ void HandleEvent(SdlBackend& b, const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_LOST: b.focused = false; break;
         case SDL_WINDOWEVENT_MINIMIZED: b.minimised = true; break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: b.minimised = false; break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          b.minimised = false;
+          b.repaint = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN: b.repaint = true; break;
         default: break;
       }
       break;
@@ -267,6 +304,15 @@ void PlaceInputMethod(SdlBackend& b) {
   b.inputRectSet = true;
 }
 
+// Shows the last frame presented once more; nothing before the first present.
+void Repaint(SdlBackend& b) {
+  b.repaint = false;
+  if (!b.presented) return;
+  SDL_RenderClear(b.renderer);
+  SDL_RenderCopy(b.renderer, b.texture, nullptr, nullptr);
+  SDL_RenderPresent(b.renderer);
+}
+
 void MakeActive(SdlBackend& b) {
   // With no window manager nobody hands the new window the input focus; ask for it ourselves. Under a
   // window manager these are requests it may grant or ignore.
@@ -285,16 +331,29 @@ int BackendStart() {
   KitCore& k = Kit();
   b.closed = false;
   b.deadlineNs = 0;
+  b.presented = b.repaint = false;
   if (TakeInstanceLock(k.title, &b.lockFd) == 0) return -1;  // another copy runs: no window at all
 
 #if SDL_VERSION_ATLEAST(2, 0, 22)
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
 #endif
+  // Ask only for the window systems a person sees; SDL would otherwise fall back on offscreen. A driver
+  // named in SDL_VIDEODRIVER still wins over this hint, so the driver SDL started is checked as well.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     KitLog("%s: cannot start the display: %s\n", k.title.c_str(), SDL_GetError());
+    ReportNoDisplay();
     return -1;
   }
   b.sdlStarted = true;
+  if (!ShowsWindows(SDL_GetCurrentVideoDriver())) {
+    KitLog("%s: the video driver \"%s\" shows no window\n", k.title.c_str(), SDL_GetCurrentVideoDriver());
+    ReportNoDisplay();
+    return -1;
+  }
+  // SDL switches text input on when it starts; it stays off until a text entry is active.
+  SDL_StopTextInput();
+  b.textInput = false;
 
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (k.windowed != 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -333,9 +392,6 @@ int BackendStart() {
 
   FindPointerQuery(b);
   MakeActive(b);
-  // Text input stays on for the whole run: committed text and composition then always arrive, and the
-  // kit hands them to the active entry (or drops them when none is active).
-  SDL_StartTextInput();
   b.inputRectSet = false;
   return 0;
 }
@@ -353,6 +409,7 @@ void BackendShutDown() {
   b.sdlStarted = false;
   b.textureWidth = b.textureHeight = 0;
   b.focused = b.minimised = false;
+  b.presented = b.repaint = b.textInput = false;
   b.clipboard.clear();
   b.queryPointer = nullptr;
   b.xDisplay = nullptr;
@@ -368,13 +425,16 @@ int BackendPump() {
   PlaceInputMethod(b);
   SDL_Event e;
   while (!b.closed && SDL_PollEvent(&e)) HandleEvent(b, e);
-  // Hold while the window is inactive, still answering the system (clipboard requests, redraws).
+  // Hold while the window is inactive, still answering the system: clipboard requests, and the last
+  // frame shown again whenever the window is uncovered, shown or restored.
   while (!b.closed && (!b.focused || b.minimised)) {
+    if (b.repaint) Repaint(b);
     if (SDL_WaitEventTimeout(&e, 25)) {
       HandleEvent(b, e);
       while (!b.closed && SDL_PollEvent(&e)) HandleEvent(b, e);
     }
   }
+  b.repaint = false;  // active: the pass about to run presents a fresh frame
   if (b.closed) {
     Kit().quitRequested = true;
     return -1;
@@ -389,6 +449,7 @@ int BackendPresent(const unsigned char* pixels, int stride) {
   if (SDL_RenderClear(b.renderer) != 0) return -1;
   if (SDL_RenderCopy(b.renderer, b.texture, nullptr, nullptr) != 0) return -1;
   SDL_RenderPresent(b.renderer);
+  b.presented = true;
 
   // One present per refresh period. Where vsync works the present itself took the period and this waits
   // about nothing; where it does nothing this is what paces the loop.
@@ -438,6 +499,19 @@ int BackendKeyDown(int keyCode) {
   int count = 0;
   const Uint8* keys = SDL_GetKeyboardState(&count);
   return (keys && sc < count && keys[sc]) ? 1 : 0;
+}
+
+void BackendTextInput(bool on) {
+  SdlBackend& b = B();
+  if (!b.sdlStarted) return;
+  // Stopping resets the input method, which drops its composition: so an entry made active always
+  // starts with nothing composed, and nothing composed is left behind when no entry is active.
+  if (b.textInput) SDL_StopTextInput();
+  if (on) {
+    SDL_StartTextInput();
+    b.inputRectSet = false;  // tell the input method where the new entry's caret is
+  }
+  b.textInput = on;
 }
 
 const char* BackendClipboardText() {

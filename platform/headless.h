@@ -33,5 +33,8 @@ using PresentObserver = std::function<void(int present, const unsigned char* pix
 void HeadlessOnPresent(PresentObserver observer);
 // How many passes the script has played so far (pumps that returned 0).
 int HeadlessPassesPlayed();
+// Whether the kit has text input switched on (an entry is active), as a real window's input method
+// would be.
+bool HeadlessTextInputOn();
 // Puts every headless setting back to its default (empty script, no loop, no failures, no observer).
 void HeadlessReset();

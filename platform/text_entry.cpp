@@ -5,7 +5,9 @@
 // nothing is allocated while it is typed into or drawn. Positions (the caret and the other end of a
 // selection, the anchor) are byte offsets that always sit on character boundaries. The backend hands
 // over typed text, composition and keys inside PumpMessages (kit_core.h), and only the active entry
-// takes them; with no active entry they are dropped, so nothing typed earlier ever reaches an entry.
+// takes them; with no active entry they are dropped, so nothing typed earlier ever reaches an entry. The
+// backend's text input (the input method) is switched on when an entry becomes active and off when
+// none is.
 //
 // The byte maximum: a character that would make the text longer first removes whole characters from the
 // end of the text, one at a time, until it fits, and is then inserted at the caret (which moves back to
@@ -86,11 +88,14 @@ void ClearComposition() {
   g_compositionCaret = 0;
 }
 
-// Makes e (or none) the active entry; whatever the input method was composing is dropped.
+// Makes e (or none) the active entry; whatever the input method was composing is dropped. Text input
+// is on only while an entry is active: with none, keys reach the key state and not the input method, and
+// nothing composed meanwhile can turn up in a later entry.
 void SetActive(Entry* e) {
   g_active = e;
   ClearComposition();
   g_caret.shown = false;
+  BackendTextInput(e != nullptr);
 }
 
 // ---- positions ----

@@ -334,6 +334,51 @@ TEST_F(TextEntry, OnlyTheActiveEntryReceivesAndEarlierTypingIsDiscarded) {
   EXPECT_EQ(QueryTextEntry(b), 0);
 }
 
+// The input method gets keys only while an entry is active: the backend's text input follows the active
+// entry through every way an entry stops being active.
+TEST_F(TextEntry, TextInputIsOnExactlyWhileAnEntryIsActive) {
+  enum Action { Enter, Esc, DeleteIt, DeleteOther, None, BadHandle, ShutDown };
+  const struct {
+    const char* name;
+    int escCancels;
+    Action action;
+    bool on;
+  } cases[] = {
+      {"Enter ends the entry", 1, Enter, false},
+      {"Esc cancels the entry", 1, Esc, false},
+      {"Esc that does not cancel", 0, Esc, true},
+      {"the active entry is deleted", 1, DeleteIt, false},
+      {"another entry is deleted", 1, DeleteOther, true},
+      {"no entry is made active", 1, None, false},
+      {"a handle that names nothing is refused", 1, BadHandle, true},
+      {"the kit shuts down", 1, ShutDown, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(HeadlessTextInputOn()) << c.name << ": off before any entry is active";
+    const int other = CreateTextEntry(20, 1, 0, 0, 0, 0);
+    const int entry = CreateTextEntry(20, c.escCancels, 0, 0, 0, 0);
+    EXPECT_FALSE(HeadlessTextInputOn()) << c.name << ": making an entry does not switch it on";
+    ActivateTextEntry(entry);
+    EXPECT_TRUE(HeadlessTextInputOn()) << c.name << ": on once an entry is active";
+    switch (c.action) {
+      case Enter: KitDeliverEntryKey(EntryKey::Enter, false); break;
+      case Esc: KitDeliverEntryKey(EntryKey::Escape, false); break;
+      case DeleteIt: DeleteTextEntry(entry); break;
+      case DeleteOther: DeleteTextEntry(other); break;
+      case None: ActivateTextEntry(-1); break;
+      case BadHandle: ActivateTextEntry(other + 1000); break;
+      case ShutDown:
+        ShutDownKit();
+        EXPECT_EQ(StartKit(), 0);
+        break;
+    }
+    EXPECT_EQ(HeadlessTextInputOn(), c.on) << c.name;
+    ActivateTextEntry(-1);
+    DeleteTextEntry(entry);
+    DeleteTextEntry(other);
+  }
+}
+
 TEST_F(TextEntry, CompositionIsShownButNeverPartOfTheText) {
   const int entry = Active(4);
   KitDeliverTypedText("ab");

@@ -4,8 +4,8 @@
 # exits 77 (skipped) when there is no DISPLAY or a needed X tool is missing, makes a temporary working
 # directory $WORK with the sample picture set and a runtime directory of its own (so the single-copy lock
 # of a copy the user runs does not interfere), and installs an exit trap that ends every process started
-# with `start_quellith` and removes $WORK. `check` reports one line per check and `finish` exits 0 only
-# when every check passed. Every wait is bounded.
+# with `start_quellith` or `marked` (and whatever those started in turn) and removes $WORK. `check`
+# reports one line per check and `finish` exits 0 only when every check passed. Every wait is bounded.
 
 e2e_setup() {
   local name=$1
@@ -30,6 +30,9 @@ e2e_setup() {
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/quellith-$name.XXXXXX")
   export XDG_RUNTIME_DIR="$WORK/run"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
+  # No session bus but one the test starts itself: with none reachable, the program's libraries would
+  # have one launched for the X display (dbus-x11), which would outlive the test.
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/no-session-bus"
   trap e2e_cleanup EXIT
   trap 'exit 1' INT TERM
   cd "$WORK" || exit 1
@@ -46,7 +49,30 @@ e2e_cleanup() {
       kill -9 "$pid" 2>/dev/null
     fi
   done
+  end_marked
   rm -rf "$WORK"
+}
+
+# marked COMMAND... : runs the command with this test's mark in its environment. Daemons started so hand
+# the mark on to everything they start (a bus's services, an input method's engines), which may leave
+# the daemon's own process tree; end_marked finds each of them by the mark and ends it by its pid.
+marked() { E2E_MARK="$WORK" "$@"; }
+marked_pids() {
+  grep -lzxF "E2E_MARK=$WORK" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3
+}
+end_marked() {
+  local pids
+  pids=$(marked_pids)
+  [ -n "$pids" ] || return 0
+  # shellcheck disable=SC2086
+  kill $pids 2>/dev/null
+  for _ in $(seq 20); do
+    pids=$(for pid in $pids; do alive "$pid" && echo "$pid"; done)
+    [ -n "$pids" ] || return 0
+    sleep 0.1
+  done
+  # shellcheck disable=SC2086
+  kill -9 $pids 2>/dev/null
 }
 
 PASSED=0
@@ -133,6 +159,17 @@ click() {
   xdotool mousedown 1
   sleep 0.15
   xdotool mouseup 1
+}
+
+# hold_keys KEY... : presses each key for about 0.1 s, as a hand would: the program reads the key state
+# once a pass, so a press and a release in the same instant could fall between two passes.
+hold_keys() {
+  for key in "$@"; do
+    xdotool keydown "$key"
+    sleep 0.1
+    xdotool keyup "$key"
+    sleep 0.05
+  done
 }
 
 # pixel FILE X Y : the pixel as ImageMagick prints it, e.g. srgba(12,34,56,1).

@@ -1,0 +1,146 @@
+# input_method.sh - the real program under a real Japanese input method (IBus with the Anthy engine in
+# hiragana mode, on a private session bus): keys reach the input method only while a text entry is being
+# typed into, and what it composes stays with that entry.
+#
+# With no edit running, Space reaches the key state and switches the background off (the plate is then
+# written on every pass). Kana composed while no entry is typed into, or left unfinished in the title
+# when design 5 ends its edit, do not turn up in the next edit. In an edit the input method works as it
+# should: each sequence of held keys below, typed into the name box, saves the same plate as its text
+# typed directly. (No conversion is committed: Anthy would learn it in the user's real home, which it
+# takes from the password file and not from $HOME.)
+#
+# Usage: bash input_method.sh QUELLITH MAKE_SAMPLES XCLOSE   (under the X server named by DISPLAY)
+# Exits 77 (skipped) with no DISPLAY, 0 when every check passes, 1 otherwise: also when the input method
+# cannot be started (a package missing), with the reason.
+set -u
+# shellcheck source=common.bash
+. "$(dirname "$0")/common.bash"
+e2e_setup input_method "$@"
+
+# ---- a private input method: HOME, XDG folders, session bus, IBus with Anthy ----
+missing=""
+for tool in dbus-daemon ibus-daemon ibus gsettings python3; do
+  command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+done
+[ -e /usr/share/ibus/component/anthy.xml ] || missing="$missing ibus-anthy"
+# The Anthy engine is a python3 program; it runs the system python3, which needs its GObject bindings.
+export PATH="/usr/bin:$PATH"
+/usr/bin/python3 -c 'import gi; gi.require_version("IBus", "1.0"); from gi.repository import IBus' \
+  >/dev/null 2>&1 || missing="$missing python3-gi/gir1.2-ibus-1.0"
+check "the input method's programs are installed (missing:${missing:- nothing})" test -z "$missing"
+[ -z "$missing" ] || finish
+
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" XDG_CACHE_HOME="$WORK/cache"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+export NO_AT_BRIDGE=1  # no accessibility bus for the engine's toolkit
+BUS=$(marked dbus-daemon --session --fork --print-address=1 --print-pid=1 2>"$WORK/dbus.log")
+export DBUS_SESSION_BUS_ADDRESS=$(echo "$BUS" | sed -n 1p)
+BUS_PID=$(echo "$BUS" | sed -n 2p)
+STARTED_PIDS="$BUS_PID $STARTED_PIDS"
+check "a private session bus runs" test -n "$DBUS_SESSION_BUS_ADDRESS" -a -n "$BUS_PID"
+[ -n "$DBUS_SESSION_BUS_ADDRESS" ] || { cat "$WORK/dbus.log"; finish; }
+
+export XMODIFIERS=@im=ibus SDL_IM_MODULE=ibus GTK_IM_MODULE=ibus
+marked gsettings set org.freedesktop.ibus.engine.anthy.common input-mode 0  # hiragana
+marked gsettings set org.freedesktop.ibus.general preload-engines "['anthy']"
+# A child of this script (not daemonized), so that its pid is known; with its own X input method
+# server, and neither panel nor emoji extension.
+marked ibus-daemon --replace --xim --panel=disable --emoji-extension=disable >"$WORK/ibus.log" 2>&1 &
+IBUS_PID=$!
+STARTED_PIDS="$IBUS_PID $STARTED_PIDS"
+ENGINE=""
+DEADLINE=$((SECONDS + 15))  # the daemon and the engine take a moment to come up
+while [ "$SECONDS" -lt "$DEADLINE" ]; do
+  timeout 2 ibus engine anthy >/dev/null 2>&1
+  ENGINE=$(timeout 2 ibus engine 2>/dev/null)
+  [ "$ENGINE" = anthy ] && break
+  sleep 0.2
+done
+check "IBus runs the Anthy engine (got ${ENGINE:-nothing})" test "$ENGINE" = anthy
+[ "$ENGINE" = anthy ] || { tail -n 20 "$WORK/ibus.log"; finish; }
+
+# ---- the editor ----
+open_window
+
+# save FILE : clicks "Save" and moves the plate it writes to FILE.
+save() {
+  rm -f 1P_NamePlate.png
+  click 700 125
+  wait_file 1P_NamePlate.png 5
+  mv 1P_NamePlate.png "$1" 2>/dev/null
+}
+# name_by_keys FILE KEY... : an edit of the name with the keys held one by one, Return to end it (after
+# a pause, so that whatever the input method committed has arrived), then a save.
+name_by_keys() {
+  local file=$1
+  shift
+  click 400 60
+  sleep 0.3
+  hold_keys "$@"
+  sleep 0.3
+  hold_keys Return
+  sleep 0.4  # the name shows on the plate
+  save "$file"
+}
+# name_typed FILE TEXT : an edit of the name with the text typed directly, Enter, then a save.
+name_typed() {
+  click 400 60
+  sleep 0.3
+  xdotool type --delay 100 "$2"
+  sleep 0.3
+  hold_keys Return
+  sleep 0.4
+  save "$1"
+}
+same_plate() { cmp -s "$1" "$2"; }
+
+# First of all the input method must compose in an edit, or the cases below would prove nothing.
+name_by_keys composed.png k a Return
+name_typed typed.png "か"
+check "in an edit, k a Return (and Return to end it) gives the name か" same_plate composed.png typed.png
+same_plate composed.png typed.png || finish
+
+# Each row: the keys held in the name box before the Return that ends the edit, and the text they must
+# give.
+ROWS=(
+  "n a m a e Return k a Return|なまえか"  # Return confirms a composition and the edit goes on
+  "k a Escape n a m a e BackSpace Return|なま"  # Esc drops only the composition; Backspace works in it
+)
+for i in "${!ROWS[@]}"; do
+  keys=${ROWS[$i]%%|*}
+  text=${ROWS[$i]#*|}
+  # shellcheck disable=SC2086
+  name_by_keys "keys$i.png" $keys
+  name_typed "text$i.png" "$text"
+  check "in the name box, $keys (and Return to end it) gives the name $text" same_plate "keys$i.png" "text$i.png"
+done
+
+# ---- no edit running: keys are the editor's ----
+rm -f 1P_NamePlate.png
+hold_keys space
+wait_file 1P_NamePlate.png 3
+check "with no edit running, Space switches the background off" test -s 1P_NamePlate.png
+hold_keys space
+sleep 0.3
+rm -f 1P_NamePlate.png
+
+name_typed na.png "な"
+hold_keys k a  # composed, if the input method were on, while no entry is typed into
+sleep 0.2
+name_by_keys after-kana.png n a Return
+check "kana typed while no edit runs do not reach the next edit" same_plate after-kana.png na.png
+
+# A composition left in the title when design 5 ends its edit.
+click 450 25  # the title box
+sleep 0.3
+hold_keys k a
+click 600 115  # design 5: the title's edit ends
+sleep 0.3
+click 80 115  # back to design 1
+sleep 1.5     # the plate slides in again
+name_by_keys after-title.png n a Return
+check "a composition left in the title does not reach the next edit" same_plate after-title.png na.png
+
+close_quellith
+check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
+finish
