@@ -44,12 +44,27 @@ constexpr char kDefaultFace[] = "IPAGothic";
 constexpr int kEntryFontSize = 16;       // the text entries' font: the default face, regular weight
 constexpr int kEntryFontThickness = 4;
 
-// A glyph's outline (its path stroked 2 * edge wide), rendered once: stroking glyph paths costs about
-// a tenth of a millisecond a glyph, far too much to repeat every frame.
+// A glyph's outline (its path stroked 2 * edge wide), rendered once at the font's own size: stroking
+// glyph paths costs from a twentieth of a millisecond (a Latin letter) to most of one (a kanji) a glyph,
+// far too much to repeat every frame, or for every scale a line passes through.
 struct EdgeGlyph {
-  cairo_pattern_t* mask;  // an A8 image of the stroke; null for a glyph with no ink (a space)
-  int left, top;          // the image's top-left relative to the glyph's origin on the baseline
+  cairo_pattern_t* mask;    // an A8 image of the stroke; null for a glyph with no ink (a space)
+  int left, top;            // the image's top-left relative to the glyph's origin on the baseline
+  double inkX, inkY;        // the centre of the box of the glyph's outline, from its origin
 };
+
+// The centre of the box of a glyph's outline as the context draws it, in its user space, relative to
+// the glyph's origin. Leaves no path behind.
+void OutlineCentre(cairo_t* cr, unsigned long index, double* x, double* y) {
+  cairo_glyph_t glyph{index, 0.0, 0.0};
+  cairo_new_path(cr);
+  cairo_glyph_path(cr, &glyph, 1);
+  double x1, y1, x2, y2;
+  cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_new_path(cr);
+  *x = (x1 + x2) / 2;
+  *y = (y1 + y2) / 2;
+}
 
 struct Font {
   FcPattern* pattern;            // the matched font, as handed to cairo
@@ -106,7 +121,7 @@ const EdgeGlyph& EdgeOf(Font& font, unsigned long index) {
   if (found != font.edges.end()) return found->second;
   if (font.edgeBytes > kEdgeCacheBytes) ForgetEdges(font);  // bounded, whatever text is drawn
 
-  EdgeGlyph edge{nullptr, 0, 0};
+  EdgeGlyph edge{nullptr, 0, 0, 0.0, 0.0};
   cairo_glyph_t glyph{index, 0.0, 0.0};
   cairo_text_extents_t ink;
   cairo_scaled_font_glyph_extents(font.scaled, &glyph, 1, &ink);
@@ -122,6 +137,7 @@ const EdgeGlyph& EdgeOf(Font& font, unsigned long index) {
     cairo_set_antialias(cr, font.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(cr, 2.0 * font.edge);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    OutlineCentre(cr, index, &edge.inkX, &edge.inkY);
     glyph.x = -edge.left;
     glyph.y = -edge.top;
     cairo_glyph_path(cr, &glyph, 1);
@@ -177,14 +193,32 @@ bool DrawnAsPaths(const Font& font, double scaleX, double scaleY) {
   return font.size * std::fmax(std::fabs(scaleX), std::fabs(scaleY)) > kMaxGlyphImage;
 }
 
+// Moves each glyph's origin to the nearest whole pixel of the device, the context's origin being one
+// (as it is for the back buffer and for a picture). cairo lays a glyph's image at a whole pixel anyway;
+// deciding it here lets the edge be laid from the very pixel its glyph's image is, at any scale.
+void PlaceOnWholePixels(cairo_glyph_t* glyphs, int count, double scaleX, double scaleY) {
+  for (int i = 0; i < count; ++i) {
+    glyphs[i].x = std::floor(scaleX * glyphs[i].x + 0.5) / scaleX;
+    glyphs[i].y = std::floor(scaleY * glyphs[i].y + 0.5) / scaleY;
+  }
+}
+
 // Draws the text's lines, the first line's top-left at the context's origin, scaled: each line's edge
 // glyph by glyph in black, then its glyphs in the colour.
+//
+// Scaled, cairo draws a glyph from its outline at the scaled size, while its edge is the image made at
+// the font's own size, scaled. The two are not the same shape squeezed: synthetic bold widens a glyph
+// by the same pixels at every size (so, squeezed, the drawn glyph is wider than its edge's and sits to
+// the right), and hinting at the scaled size moves strokes. So an edge is laid from its glyph's origin
+// and moved, along each scaled axis, by the difference between the centre of the glyph's outline as
+// drawn and as the edge was made: it then lies evenly around the glyph at every scale, on any face.
+// Along an axis that is not scaled the edge keeps to whole pixels, as it does unscaled.
 void PaintText(cairo_t* cr, double scaleX, double scaleY, unsigned int colour, Font& font, const char* text) {
-  if (scaleX != 1.0 || scaleY != 1.0) cairo_scale(cr, scaleX, scaleY);
+  const bool unscaled = scaleX == 1.0 && scaleY == 1.0;
+  if (!unscaled) cairo_scale(cr, scaleX, scaleY);
   cairo_set_scaled_font(cr, font.scaled);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_antialias(cr, font.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-  const bool unscaled = scaleX == 1.0 && scaleY == 1.0;
   const bool asPaths = DrawnAsPaths(font, scaleX, scaleY);
   const double red = ((colour >> 16) & 0xFF) / 255.0, green = ((colour >> 8) & 0xFF) / 255.0,
                blue = (colour & 0xFF) / 255.0;
@@ -193,15 +227,22 @@ void PaintText(cairo_t* cr, double scaleX, double scaleY, unsigned int colour, F
     cairo_glyph_t* glyphs;
     const int count = LineGlyphs(font, line, bytes, font.ascent + index * font.lineHeight, &glyphs);
     if (count == 0) return;
+    PlaceOnWholePixels(glyphs, count, scaleX, scaleY);
     if (font.edge > 0) {
-      // Unscaled, cairo puts glyphs on whole pixels; the outlines go to the same pixels.
       cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
       for (int i = 0; i < count; ++i) {
         const EdgeGlyph& edge = EdgeOf(font, glyphs[i].index);
         if (!edge.mask) continue;
-        const double gx = unscaled ? std::round(glyphs[i].x) : glyphs[i].x;
+        double shiftX = 0.0, shiftY = 0.0;
+        if (!unscaled) {
+          // Not the glyph's metrics: cairo gives those as at the font's own size.
+          double x, y;
+          OutlineCentre(cr, glyphs[i].index, &x, &y);
+          if (scaleX != 1.0) shiftX = x - edge.inkX;
+          if (scaleY != 1.0) shiftY = y - edge.inkY;
+        }
         cairo_matrix_t place;
-        cairo_matrix_init_translate(&place, -(gx + edge.left), -(glyphs[i].y + edge.top));
+        cairo_matrix_init_translate(&place, -(glyphs[i].x + shiftX + edge.left), -(glyphs[i].y + shiftY + edge.top));
         cairo_pattern_set_matrix(edge.mask, &place);
         cairo_mask(cr, edge.mask);
       }
