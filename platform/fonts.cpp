@@ -5,7 +5,8 @@
 // then only convert the text (CP932 to UTF-8, into a stack buffer), turn it into glyphs (into a static
 // array) and hand them to cairo; no fontconfig work and no allocation of ours per call. An edged font
 // keeps each glyph's outline as a small image made the first time the glyph is drawn. A line drawn the
-// same way again (font, scale, colour, text) is laid down as the picture it made (draw_cache.h).
+// same way again (font, scale, colour, text) is laid down as the picture it made (draw_cache.h); a line
+// not kept is drawn through a picture all the same, so it looks the same to the level either way.
 // Promises:
 //  - Handles count up and are never given out twice in a run of the process, so a handle freed by
 //    FreeAllFonts names nothing afterwards, even after a new start.
@@ -19,6 +20,7 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -281,9 +283,11 @@ kit_cache::DrawCache<PlacedText>& TextPictures() {
   return cache;
 }
 
-// Draws the text into a picture of its own, its origin at the text's top-left, covering the ink of
-// every line with its edge, scaled, and a margin for the filtering of scaled glyphs and edges.
-bool MakeTextPicture(const PlacedText& key, Font& font, const char* text, kit_cache::Picture* out) {
+// The device rectangle [left, right) x [top, bottom) that a picture of the text covers, relative to the
+// text's top-left: the ink of every line with its edge, scaled, and a margin for the filtering of scaled
+// glyphs and edges. False when the text has no ink.
+bool TextPictureRect(const PlacedText& key, Font& font, const char* text, int* left, int* top, int* right,
+                     int* bottom) {
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   bool any = false;
   ForEachLine(text, [&](const char* line, size_t bytes, int index) {
@@ -309,13 +313,74 @@ bool MakeTextPicture(const PlacedText& key, Font& font, const char* text, kit_ca
   if (!any) return false;
   const double xs[2] = {minX * key.scaleX, maxX * key.scaleX}, ys[2] = {minY * key.scaleY, maxY * key.scaleY};
   constexpr double kPad = 3;
-  cairo_t* cr = kit_cache::BeginPicture(
-      static_cast<int>(std::floor(std::fmin(xs[0], xs[1]) - kPad)), static_cast<int>(std::floor(std::fmin(ys[0], ys[1]) - kPad)),
-      static_cast<int>(std::ceil(std::fmax(xs[0], xs[1]) + kPad)), static_cast<int>(std::ceil(std::fmax(ys[0], ys[1]) + kPad)), out);
+  *left = static_cast<int>(std::floor(std::fmin(xs[0], xs[1]) - kPad));
+  *top = static_cast<int>(std::floor(std::fmin(ys[0], ys[1]) - kPad));
+  *right = static_cast<int>(std::ceil(std::fmax(xs[0], xs[1]) + kPad));
+  *bottom = static_cast<int>(std::ceil(std::fmax(ys[0], ys[1]) + kPad));
+  return true;
+}
+
+// Draws the text into a picture of its own, its origin at the text's top-left (TextPictureRect).
+bool MakeTextPicture(const PlacedText& key, Font& font, const char* text, kit_cache::Picture* out) {
+  int left, top, right, bottom;
+  if (!TextPictureRect(key, font, text, &left, &top, &right, &bottom)) return false;
+  cairo_t* cr = kit_cache::BeginPicture(left, top, right, bottom, out);
   if (!cr) return false;
   cairo_translate(cr, -out->left, -out->top);
   PaintText(cr, key.scaleX, key.scaleY, key.colour, font, text);
   cairo_destroy(cr);
+  return true;
+}
+
+// One surface, kept and grown as needed, for the pictures of lines that are not kept.
+cairo_surface_t* g_onceSurface = nullptr;
+
+void ForgetOnceSurface() {
+  if (g_onceSurface) cairo_surface_destroy(g_onceSurface);
+  g_onceSurface = nullptr;
+}
+
+// Draws the text at (x, y) as a picture that is not kept: drawn as MakeTextPicture draws one and laid
+// down as LayPicture lays one, so the pixels are those the picture would give. False, having drawn
+// nothing, when the text has no ink or needs a picture larger than the cache would make.
+bool DrawTextThroughPicture(cairo_t* target, int x, int y, double opacity, const PlacedText& key, Font& font,
+                            const char* text) {
+  int left, top, right, bottom;
+  if (!TextPictureRect(key, font, text, &left, &top, &right, &bottom)) return false;
+  const long width = static_cast<long>(right) - left, height = static_cast<long>(bottom) - top;
+  if (width <= 0 || height <= 0 || width * height > kit_cache::kMaxPixels) return false;
+  if (!g_onceSurface || cairo_image_surface_get_width(g_onceSurface) < width ||
+      cairo_image_surface_get_height(g_onceSurface) < height) {
+    const int w = static_cast<int>(g_onceSurface ? std::max<long>(width, cairo_image_surface_get_width(g_onceSurface)) : width);
+    const int h = static_cast<int>(g_onceSurface ? std::max<long>(height, cairo_image_surface_get_height(g_onceSurface)) : height);
+    ForgetOnceSurface();
+    g_onceSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(g_onceSurface) != CAIRO_STATUS_SUCCESS) {
+      ForgetOnceSurface();
+      return false;
+    }
+  }
+  cairo_t* cr = cairo_create(g_onceSurface);
+  cairo_rectangle(cr, 0, 0, static_cast<double>(width), static_cast<double>(height));
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_translate(cr, -left, -top);
+  PaintText(cr, key.scaleX, key.scaleY, key.colour, font, text);
+  cairo_destroy(cr);
+
+  cairo_save(target);
+  cairo_identity_matrix(target);
+  cairo_rectangle(target, static_cast<double>(x) + left, static_cast<double>(y) + top, static_cast<double>(width),
+                  static_cast<double>(height));
+  cairo_clip(target);
+  cairo_set_operator(target, CAIRO_OPERATOR_OVER);
+  cairo_set_source_surface(target, g_onceSurface, static_cast<double>(x) + left, static_cast<double>(y) + top);
+  if (opacity < 1.0)
+    cairo_paint_with_alpha(target, opacity);
+  else
+    cairo_paint(target);
+  cairo_restore(target);
   return true;
 }
 
@@ -340,6 +405,10 @@ int DrawText(int x, int y, double scaleX, double scaleY, unsigned int colour, in
       kit_cache::LayPicture(cr, *picture, x, y, opacity);
       return 0;
     }
+    // Not kept (yet), but drawn the same way: a picture laid down gives other pixels than its edge and
+    // glyphs drawn straight onto the buffer (each layer is rounded in the picture, by up to a few
+    // levels all told), and the line must look the same however it comes to be drawn.
+    if (DrawTextThroughPicture(cr, x, y, opacity, key, font, text)) return 0;
   }
 
   cairo_save(cr);
@@ -520,7 +589,10 @@ int KitDefaultFontHeight() {
   return f ? static_cast<int>(f->lineHeight) : 0;
 }
 
-void KitForgetTextPictures() { TextPictures().Clear(); }
+void KitForgetTextPictures() {
+  TextPictures().Clear();
+  ForgetOnceSurface();
+}
 
 void FreeAllFonts() {
   if (g_entryFontState == EntryFontState::Made) DestroyFont(g_entryFont);
