@@ -118,15 +118,8 @@ TEST_F(DrawCacheTest, RepeatedDrawingsGiveTheDirectPixels) {
          SelectBlendMode(0, 0);
        }},
   };
-  // The name in its own font, with the edge, at the scales the editor draws it: 9 to 20 bytes with the
-  // shift at rest (badge hidden: -5 in the normal layout, 10 in the Full one; badge shown: 40 up to 10
-  // bytes, 65 beyond), unscaled, and at the title's scales (22 to 30 bytes).
-  std::vector<double> scales = {1.0};
-  for (int length = 9; length <= 20; ++length)
-    for (float shift : {-4.999998f, 9.999996f, length <= 10 ? 39.999985f : 64.99997f})
-      scales.push_back(1.0 - (length - 10) * 0.03 - (static_cast<double>(shift) * 0.1) / 20);
-  for (int length = 22; length <= 30; ++length) scales.push_back(1.0 - (length - 20) * 0.03);
-  for (double scale : scales)
+  // The name in its own font, with the edge, at every scale the editor draws a line at.
+  for (double scale : EditorTextScales())
     cases.push_back({"the name at " + std::to_string(scale),
                      [&, scale](int x, int y) { DrawTextLineScaled(x, y, scale, 1.0, 0xFAFAFA, nameFont, name); }});
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include "platform/kit.h"
 #include "platform/kit_core.h"
 #include "platform/trace.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -246,15 +247,6 @@ std::vector<StrokeCentres> ReadStrokeCentres(unsigned int colour) {
 }
 
 TEST_F(FontsTest, EdgeLiesEvenlyAroundEachSqueezedStroke) {
-  // The horizontal scales the editor gives its lines: the name of 9 to 20 bytes with its shift at rest
-  // (badge hidden: -5 in the normal layout, 10 in the Full one; badge shown: 40 up to 10 bytes, 65
-  // beyond), and the title of 22 to 30 bytes.
-  std::vector<double> scales = {1.0};
-  for (int length = 9; length <= 20; ++length)
-    for (float shift : {-4.999998f, 9.999996f, length <= 10 ? 39.999985f : 64.99997f})
-      scales.push_back(1.0 - (length - 10) * 0.03 - (static_cast<double>(shift) * 0.1) / 20);
-  for (int length = 22; length <= 30; ++length) scales.push_back(1.0 - (length - 20) * 0.03);
-
   // A fixed-pitch face, whose advances are whole pixels, and a proportional one with fractional ones;
   // strokes of capital I, and of the full-width I, which the faces hint as they do kanji.
   const char* faces[] = {"IPAGothic", "IPAPGothic"};
@@ -266,7 +258,7 @@ TEST_F(FontsTest, EdgeLiesEvenlyAroundEachSqueezedStroke) {
     const int font = Font(face, 20, 0x23, 3);  // the name's font
     ASSERT_GE(font, 0);
     for (size_t line = 0; line < std::size(lines); ++line)
-      for (double scale : scales) {
+      for (double scale : EditorTextScales()) {  // the name's and the title's
         SCOPED_TRACE(testing::Message() << face << ", line " << line + 1 << ", scale " << scale);
         double worst = 0;
         std::string where;
