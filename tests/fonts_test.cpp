@@ -200,13 +200,14 @@ TEST_F(FontsTest, EdgedFontDrawsABlackOutlineAroundTheFill) {
   EXPECT_GT(thin.black, 0);
 }
 
-// Where the light fill and the black edge of each vertical stroke lie across a drawn line: for each
-// stroke, the centre of the light fill and the centre of all ink (the fill with its edge around it), in
-// pixels, read over the middle rows of the fill, on a transparent buffer.
+// Where the light fill and the black edge of each vertical stroke lie across a line drawn within the
+// rows [rowsFrom, rowsTo): for each stroke, the centre of the light fill and the centre of all ink (the
+// fill with its edge around it), in pixels, read over the middle rows of the fill, on a transparent
+// buffer.
 struct StrokeCentres {
   double fill, ink;
 };
-std::vector<StrokeCentres> ReadStrokeCentres(unsigned int colour) {
+std::vector<StrokeCentres> ReadStrokeCentres(unsigned int colour, int rowsFrom, int rowsTo) {
   cairo_surface_flush(Kit().backBuffer);
   const unsigned char* data = cairo_image_surface_get_data(Kit().backBuffer);
   const int stride = cairo_image_surface_get_stride(Kit().backBuffer);
@@ -216,8 +217,8 @@ std::vector<StrokeCentres> ReadStrokeCentres(unsigned int colour) {
   // red and alpha is the coverage of fill and edge together.
   auto fill = [&](int x, int y) { return ((pixel(x, y) >> 16) & 0xFF) / light; };
   auto ink = [&](int x, int y) { return (pixel(x, y) >> 24) / 255.0; };
-  int top = Kit().height, bottom = -1;
-  for (int y = 0; y < Kit().height; ++y)
+  int top = rowsTo, bottom = -1;
+  for (int y = rowsFrom; y < rowsTo; ++y)
     for (int x = 0; x < Kit().width; ++x)
       if (fill(x, y) > 0.5) {
         top = std::min(top, y);
@@ -265,7 +266,7 @@ TEST_F(FontsTest, EdgeLiesEvenlyAroundEachSqueezedStroke) {
         for (int repeat = 0; repeat < 3; ++repeat) {  // drawn, then made into a picture, then laid down
           ClearTarget(nullptr);
           ASSERT_EQ(DrawTextLineScaled(37, 41, scale, 1.0, light, font, lines[line]), 0);
-          const std::vector<StrokeCentres> strokes = ReadStrokeCentres(light);
+          const std::vector<StrokeCentres> strokes = ReadStrokeCentres(light, 41 - 10, 41 + 40);
           ASSERT_EQ(strokes.size(), strokeCounts[line]);
           for (size_t i = 0; i < strokes.size(); ++i) {
             const double off = strokes[i].fill - strokes[i].ink;
