@@ -5,7 +5,11 @@
 // its key is the same and it lands at whole pixels: so it is drawn once into a picture of its own, at
 // the same fractional position relative to a whole-pixel origin, and from then on that picture is laid
 // down at the origin's offset: what drawing it would have given, to within one level of rounding (a
-// filtered image is stored at 8 bits before it is laid over the buffer).
+// filtered image is stored at 8 bits before it is laid over the buffer). That holds for a drawing of
+// one layer. One of soft layers over each other (a line of text: its edge, then its glyphs) is rounded
+// at every layer in a picture, and would differ from its layers drawn straight onto the buffer by a few
+// levels: the caller draws such a drawing through a picture also when none is kept, so that it gives
+// the same pixels either way.
 //
 // A key is only worth a picture once it is seen again: the first sighting goes on a short list of
 // candidates, the second makes the picture. A drawing that changes every frame (an animated scale) so

@@ -5,7 +5,8 @@
 // then only convert the text (CP932 to UTF-8, into a stack buffer), turn it into glyphs (into a static
 // array) and hand them to cairo; no fontconfig work and no allocation of ours per call. An edged font
 // keeps each glyph's outline as a small image made the first time the glyph is drawn. A line drawn the
-// same way again (font, scale, colour, text) is laid down as the picture it made (draw_cache.h).
+// same way again (font, scale, colour, text) is laid down as the picture it made (draw_cache.h); a line
+// not kept is drawn through a picture all the same, so it looks the same to the level either way.
 // Promises:
 //  - Handles count up and are never given out twice in a run of the process, so a handle freed by
 //    FreeAllFonts names nothing afterwards, even after a new start.
@@ -19,6 +20,7 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -44,12 +46,27 @@ constexpr char kDefaultFace[] = "IPAGothic";
 constexpr int kEntryFontSize = 16;       // the text entries' font: the default face, regular weight
 constexpr int kEntryFontThickness = 4;
 
-// A glyph's outline (its path stroked 2 * edge wide), rendered once: stroking glyph paths costs about
-// a tenth of a millisecond a glyph, far too much to repeat every frame.
+// A glyph's outline (its path stroked 2 * edge wide), rendered once at the font's own size: stroking
+// glyph paths costs from a twentieth of a millisecond (a Latin letter) to most of one (a kanji) a glyph,
+// far too much to repeat every frame, or for every scale a line passes through.
 struct EdgeGlyph {
-  cairo_pattern_t* mask;  // an A8 image of the stroke; null for a glyph with no ink (a space)
-  int left, top;          // the image's top-left relative to the glyph's origin on the baseline
+  cairo_pattern_t* mask;    // an A8 image of the stroke; null for a glyph with no ink (a space)
+  int left, top;            // the image's top-left relative to the glyph's origin on the baseline
+  double inkX, inkY;        // the centre of the box of the glyph's outline, from its origin
 };
+
+// The centre of the box of a glyph's outline as the context draws it, in its user space, relative to
+// the glyph's origin. Leaves no path behind.
+void OutlineCentre(cairo_t* cr, unsigned long index, double* x, double* y) {
+  cairo_glyph_t glyph{index, 0.0, 0.0};
+  cairo_new_path(cr);
+  cairo_glyph_path(cr, &glyph, 1);
+  double x1, y1, x2, y2;
+  cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_new_path(cr);
+  *x = (x1 + x2) / 2;
+  *y = (y1 + y2) / 2;
+}
 
 struct Font {
   FcPattern* pattern;            // the matched font, as handed to cairo
@@ -106,7 +123,7 @@ const EdgeGlyph& EdgeOf(Font& font, unsigned long index) {
   if (found != font.edges.end()) return found->second;
   if (font.edgeBytes > kEdgeCacheBytes) ForgetEdges(font);  // bounded, whatever text is drawn
 
-  EdgeGlyph edge{nullptr, 0, 0};
+  EdgeGlyph edge{nullptr, 0, 0, 0.0, 0.0};
   cairo_glyph_t glyph{index, 0.0, 0.0};
   cairo_text_extents_t ink;
   cairo_scaled_font_glyph_extents(font.scaled, &glyph, 1, &ink);
@@ -122,6 +139,7 @@ const EdgeGlyph& EdgeOf(Font& font, unsigned long index) {
     cairo_set_antialias(cr, font.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(cr, 2.0 * font.edge);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    OutlineCentre(cr, index, &edge.inkX, &edge.inkY);
     glyph.x = -edge.left;
     glyph.y = -edge.top;
     cairo_glyph_path(cr, &glyph, 1);
@@ -177,14 +195,32 @@ bool DrawnAsPaths(const Font& font, double scaleX, double scaleY) {
   return font.size * std::fmax(std::fabs(scaleX), std::fabs(scaleY)) > kMaxGlyphImage;
 }
 
+// Moves each glyph's origin to the nearest whole pixel of the device, the context's origin being one
+// (as it is for the back buffer and for a picture). cairo lays a glyph's image at a whole pixel anyway;
+// deciding it here lets the edge be laid from the very pixel its glyph's image is, at any scale.
+void PlaceOnWholePixels(cairo_glyph_t* glyphs, int count, double scaleX, double scaleY) {
+  for (int i = 0; i < count; ++i) {
+    glyphs[i].x = std::floor(scaleX * glyphs[i].x + 0.5) / scaleX;
+    glyphs[i].y = std::floor(scaleY * glyphs[i].y + 0.5) / scaleY;
+  }
+}
+
 // Draws the text's lines, the first line's top-left at the context's origin, scaled: each line's edge
 // glyph by glyph in black, then its glyphs in the colour.
+//
+// Scaled, cairo draws a glyph from its outline at the scaled size, while its edge is the image made at
+// the font's own size, scaled. The two are not the same shape squeezed: synthetic bold widens a glyph
+// by the same pixels at every size (so, squeezed, the drawn glyph is wider than its edge's and sits to
+// the right), and hinting at the scaled size moves strokes. So an edge is laid from its glyph's origin
+// and moved, along each scaled axis, by the difference between the centre of the glyph's outline as
+// drawn and as the edge was made: it then lies evenly around the glyph at every scale, on any face.
+// Along an axis that is not scaled the edge keeps to whole pixels, as it does unscaled.
 void PaintText(cairo_t* cr, double scaleX, double scaleY, unsigned int colour, Font& font, const char* text) {
-  if (scaleX != 1.0 || scaleY != 1.0) cairo_scale(cr, scaleX, scaleY);
+  const bool unscaled = scaleX == 1.0 && scaleY == 1.0;
+  if (!unscaled) cairo_scale(cr, scaleX, scaleY);
   cairo_set_scaled_font(cr, font.scaled);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_antialias(cr, font.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-  const bool unscaled = scaleX == 1.0 && scaleY == 1.0;
   const bool asPaths = DrawnAsPaths(font, scaleX, scaleY);
   const double red = ((colour >> 16) & 0xFF) / 255.0, green = ((colour >> 8) & 0xFF) / 255.0,
                blue = (colour & 0xFF) / 255.0;
@@ -193,15 +229,22 @@ void PaintText(cairo_t* cr, double scaleX, double scaleY, unsigned int colour, F
     cairo_glyph_t* glyphs;
     const int count = LineGlyphs(font, line, bytes, font.ascent + index * font.lineHeight, &glyphs);
     if (count == 0) return;
+    PlaceOnWholePixels(glyphs, count, scaleX, scaleY);
     if (font.edge > 0) {
-      // Unscaled, cairo puts glyphs on whole pixels; the outlines go to the same pixels.
       cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
       for (int i = 0; i < count; ++i) {
         const EdgeGlyph& edge = EdgeOf(font, glyphs[i].index);
         if (!edge.mask) continue;
-        const double gx = unscaled ? std::round(glyphs[i].x) : glyphs[i].x;
+        double shiftX = 0.0, shiftY = 0.0;
+        if (!unscaled) {
+          // Not the glyph's metrics: cairo gives those as at the font's own size.
+          double x, y;
+          OutlineCentre(cr, glyphs[i].index, &x, &y);
+          if (scaleX != 1.0) shiftX = x - edge.inkX;
+          if (scaleY != 1.0) shiftY = y - edge.inkY;
+        }
         cairo_matrix_t place;
-        cairo_matrix_init_translate(&place, -(gx + edge.left), -(glyphs[i].y + edge.top));
+        cairo_matrix_init_translate(&place, -(glyphs[i].x + shiftX + edge.left), -(glyphs[i].y + shiftY + edge.top));
         cairo_pattern_set_matrix(edge.mask, &place);
         cairo_mask(cr, edge.mask);
       }
@@ -240,9 +283,11 @@ kit_cache::DrawCache<PlacedText>& TextPictures() {
   return cache;
 }
 
-// Draws the text into a picture of its own, its origin at the text's top-left, covering the ink of
-// every line with its edge, scaled, and a margin for the filtering of scaled glyphs and edges.
-bool MakeTextPicture(const PlacedText& key, Font& font, const char* text, kit_cache::Picture* out) {
+// The device rectangle [left, right) x [top, bottom) that a picture of the text covers, relative to the
+// text's top-left: the ink of every line with its edge, scaled, and a margin for the filtering of scaled
+// glyphs and edges. False when the text has no ink.
+bool TextPictureRect(const PlacedText& key, Font& font, const char* text, int* left, int* top, int* right,
+                     int* bottom) {
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   bool any = false;
   ForEachLine(text, [&](const char* line, size_t bytes, int index) {
@@ -268,13 +313,74 @@ bool MakeTextPicture(const PlacedText& key, Font& font, const char* text, kit_ca
   if (!any) return false;
   const double xs[2] = {minX * key.scaleX, maxX * key.scaleX}, ys[2] = {minY * key.scaleY, maxY * key.scaleY};
   constexpr double kPad = 3;
-  cairo_t* cr = kit_cache::BeginPicture(
-      static_cast<int>(std::floor(std::fmin(xs[0], xs[1]) - kPad)), static_cast<int>(std::floor(std::fmin(ys[0], ys[1]) - kPad)),
-      static_cast<int>(std::ceil(std::fmax(xs[0], xs[1]) + kPad)), static_cast<int>(std::ceil(std::fmax(ys[0], ys[1]) + kPad)), out);
+  *left = static_cast<int>(std::floor(std::fmin(xs[0], xs[1]) - kPad));
+  *top = static_cast<int>(std::floor(std::fmin(ys[0], ys[1]) - kPad));
+  *right = static_cast<int>(std::ceil(std::fmax(xs[0], xs[1]) + kPad));
+  *bottom = static_cast<int>(std::ceil(std::fmax(ys[0], ys[1]) + kPad));
+  return true;
+}
+
+// Draws the text into a picture of its own, its origin at the text's top-left (TextPictureRect).
+bool MakeTextPicture(const PlacedText& key, Font& font, const char* text, kit_cache::Picture* out) {
+  int left, top, right, bottom;
+  if (!TextPictureRect(key, font, text, &left, &top, &right, &bottom)) return false;
+  cairo_t* cr = kit_cache::BeginPicture(left, top, right, bottom, out);
   if (!cr) return false;
   cairo_translate(cr, -out->left, -out->top);
   PaintText(cr, key.scaleX, key.scaleY, key.colour, font, text);
   cairo_destroy(cr);
+  return true;
+}
+
+// One surface, kept and grown as needed, for the pictures of lines that are not kept.
+cairo_surface_t* g_onceSurface = nullptr;
+
+void ForgetOnceSurface() {
+  if (g_onceSurface) cairo_surface_destroy(g_onceSurface);
+  g_onceSurface = nullptr;
+}
+
+// Draws the text at (x, y) as a picture that is not kept: drawn as MakeTextPicture draws one and laid
+// down as LayPicture lays one, so the pixels are those the picture would give. False, having drawn
+// nothing, when the text has no ink or needs a picture larger than the cache would make.
+bool DrawTextThroughPicture(cairo_t* target, int x, int y, double opacity, const PlacedText& key, Font& font,
+                            const char* text) {
+  int left, top, right, bottom;
+  if (!TextPictureRect(key, font, text, &left, &top, &right, &bottom)) return false;
+  const long width = static_cast<long>(right) - left, height = static_cast<long>(bottom) - top;
+  if (width <= 0 || height <= 0 || width * height > kit_cache::kMaxPixels) return false;
+  if (!g_onceSurface || cairo_image_surface_get_width(g_onceSurface) < width ||
+      cairo_image_surface_get_height(g_onceSurface) < height) {
+    const int w = static_cast<int>(g_onceSurface ? std::max<long>(width, cairo_image_surface_get_width(g_onceSurface)) : width);
+    const int h = static_cast<int>(g_onceSurface ? std::max<long>(height, cairo_image_surface_get_height(g_onceSurface)) : height);
+    ForgetOnceSurface();
+    g_onceSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(g_onceSurface) != CAIRO_STATUS_SUCCESS) {
+      ForgetOnceSurface();
+      return false;
+    }
+  }
+  cairo_t* cr = cairo_create(g_onceSurface);
+  cairo_rectangle(cr, 0, 0, static_cast<double>(width), static_cast<double>(height));
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_translate(cr, -left, -top);
+  PaintText(cr, key.scaleX, key.scaleY, key.colour, font, text);
+  cairo_destroy(cr);
+
+  cairo_save(target);
+  cairo_identity_matrix(target);
+  cairo_rectangle(target, static_cast<double>(x) + left, static_cast<double>(y) + top, static_cast<double>(width),
+                  static_cast<double>(height));
+  cairo_clip(target);
+  cairo_set_operator(target, CAIRO_OPERATOR_OVER);
+  cairo_set_source_surface(target, g_onceSurface, static_cast<double>(x) + left, static_cast<double>(y) + top);
+  if (opacity < 1.0)
+    cairo_paint_with_alpha(target, opacity);
+  else
+    cairo_paint(target);
+  cairo_restore(target);
   return true;
 }
 
@@ -299,6 +405,10 @@ int DrawText(int x, int y, double scaleX, double scaleY, unsigned int colour, in
       kit_cache::LayPicture(cr, *picture, x, y, opacity);
       return 0;
     }
+    // Not kept (yet), but drawn the same way: a picture laid down gives other pixels than its edge and
+    // glyphs drawn straight onto the buffer (each layer is rounded in the picture, by up to a few
+    // levels all told), and the line must look the same however it comes to be drawn.
+    if (DrawTextThroughPicture(cr, x, y, opacity, key, font, text)) return 0;
   }
 
   cairo_save(cr);
@@ -479,7 +589,10 @@ int KitDefaultFontHeight() {
   return f ? static_cast<int>(f->lineHeight) : 0;
 }
 
-void KitForgetTextPictures() { TextPictures().Clear(); }
+void KitForgetTextPictures() {
+  TextPictures().Clear();
+  ForgetOnceSurface();
+}
 
 void FreeAllFonts() {
   if (g_entryFontState == EntryFontState::Made) DestroyFont(g_entryFont);

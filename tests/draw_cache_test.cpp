@@ -77,17 +77,19 @@ TEST_F(DrawCacheTest, RepeatedDrawingsGiveTheDirectPixels) {
   const int odd = GradientImage(37, 23, 0.8);
   const int edged = CreateFontToHandle("", 24, 10, 0x22, -1, 3, 0, -1);
   const int plain = CreateFontToHandle("", 17, 4, 0x22, -1, -1, 0, -1);
+  const int nameFont = CreateFontToHandle("", 20, 10, 0x23, -1, 3, 0, -1);  // the editor's, with its edge
   ASSERT_GE(even, 0);
   ASSERT_GE(odd, 0);
   ASSERT_GE(edged, 0);
   ASSERT_GE(plain, 0);
+  ASSERT_GE(nameFont, 0);
   const char* name = "Kenji \x96\xBC\x91\x4F";  // CP932: a name with two double-byte characters
 
   struct Case {
-    const char* what;
+    std::string what;
     std::function<void(int, int)> draw;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"an image at 0.7", [&](int x, int y) { DrawImageCentredScaled(x, y, 0.7, 0.0, even, 1, 0); }},
       {"an image at 1.3", [&](int x, int y) { DrawImageCentredScaled(x, y, 1.3, 0.0, even, 1, 0); }},
       {"an image turned", [&](int x, int y) { DrawImageCentredScaled(x, y, 0.9, 0.6, even, 1, 0); }},
@@ -109,7 +111,17 @@ TEST_F(DrawCacheTest, RepeatedDrawingsGiveTheDirectPixels) {
          DrawTextLineScaled(x, y, 0.83, 1.0, 0xFAFAFA, edged, name);
          SelectBlendMode(0, 0);
        }},
+      {"the name at 0.375 under blending",
+       [&](int x, int y) {
+         SelectBlendMode(1, 77);
+         DrawTextLineScaled(x, y, 0.375, 1.0, 0xFAFAFA, nameFont, name);
+         SelectBlendMode(0, 0);
+       }},
   };
+  // The name in its own font, with the edge, at every scale the editor draws a line at.
+  for (double scale : EditorTextScales())
+    cases.push_back({"the name at " + std::to_string(scale),
+                     [&, scale](int x, int y) { DrawTextLineScaled(x, y, scale, 1.0, 0xFAFAFA, nameFont, name); }});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto direct = DrawOnBackground(c.draw, 200, 70);

@@ -3,6 +3,7 @@
 // die with the kit. Uses the IPA fonts (fonts-ipafont-gothic, fonts-ipafont-mincho) installed here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/kit.h"
 #include "platform/kit_core.h"
 #include "platform/trace.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -196,6 +198,87 @@ TEST_F(FontsTest, EdgedFontDrawsABlackOutlineAroundTheFill) {
   const Ink thin = DrawAndRead(Font("", 20, 0x23, -1), "ABC");
   EXPECT_NEAR(thin.left, plain.left - 1, 1);
   EXPECT_GT(thin.black, 0);
+}
+
+// Where the light fill and the black edge of each vertical stroke lie across a line drawn within the
+// rows [rowsFrom, rowsTo): for each stroke, the centre of the light fill and the centre of all ink (the
+// fill with its edge around it), in pixels, read over the middle rows of the fill, on a transparent
+// buffer.
+struct StrokeCentres {
+  double fill, ink;
+};
+std::vector<StrokeCentres> ReadStrokeCentres(unsigned int colour, int rowsFrom, int rowsTo) {
+  cairo_surface_flush(Kit().backBuffer);
+  const unsigned char* data = cairo_image_surface_get_data(Kit().backBuffer);
+  const int stride = cairo_image_surface_get_stride(Kit().backBuffer);
+  const double light = static_cast<double>((colour >> 16) & 0xFF);
+  auto pixel = [&](int x, int y) { return *reinterpret_cast<const unsigned int*>(data + y * stride + x * 4); };
+  // Premultiplied over a transparent buffer with a black edge, red is the fill's coverage times its
+  // red and alpha is the coverage of fill and edge together.
+  auto fill = [&](int x, int y) { return ((pixel(x, y) >> 16) & 0xFF) / light; };
+  auto ink = [&](int x, int y) { return (pixel(x, y) >> 24) / 255.0; };
+  int top = rowsTo, bottom = -1;
+  for (int y = rowsFrom; y < rowsTo; ++y)
+    for (int x = 0; x < Kit().width; ++x)
+      if (fill(x, y) > 0.5) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  std::vector<StrokeCentres> strokes;
+  if (bottom < top) return strokes;
+  const int from = top + (bottom - top + 1) / 3, to = bottom - (bottom - top + 1) / 3;
+  double sumFill = 0, sumInk = 0, momentFill = 0, momentInk = 0;
+  for (int x = 0; x <= Kit().width; ++x) {
+    double f = 0, a = 0;
+    for (int y = from; x < Kit().width && y <= to; ++y) {
+      f += fill(x, y);
+      a += ink(x, y);
+    }
+    if (a > 0) {
+      sumFill += f;
+      sumInk += a;
+      momentFill += f * x;
+      momentInk += a * x;
+    } else if (sumInk > 0) {  // a gap ends a stroke
+      strokes.push_back({sumFill > 0 ? momentFill / sumFill : -1.0, momentInk / sumInk});
+      sumFill = sumInk = momentFill = momentInk = 0;
+    }
+  }
+  return strokes;
+}
+
+TEST_F(FontsTest, EdgeLiesEvenlyAroundEachSqueezedStroke) {
+  // A fixed-pitch face, whose advances are whole pixels, and a proportional one with fractional ones;
+  // strokes of capital I, and of the full-width I, which the faces hint as they do kanji.
+  const char* faces[] = {"IPAGothic", "IPAPGothic"};
+  const char* lines[] = {"I  I  I  I  I  I  I  I  I  I",
+                         "\x82\x68  \x82\x68  \x82\x68  \x82\x68  \x82\x68  \x82\x68"};
+  const size_t strokeCounts[] = {10, 6};  // each apart from the next even at the smallest scale
+  const unsigned int light = PackColour(250, 250, 250);
+  for (const char* face : faces) {
+    const int font = Font(face, 20, 0x23, 3);  // the name's font
+    ASSERT_GE(font, 0);
+    for (size_t line = 0; line < std::size(lines); ++line)
+      for (double scale : EditorTextScales()) {  // the name's and the title's
+        SCOPED_TRACE(testing::Message() << face << ", line " << line + 1 << ", scale " << scale);
+        double worst = 0;
+        std::string where;
+        for (int repeat = 0; repeat < 3; ++repeat) {  // drawn, then made into a picture, then laid down
+          ClearTarget(nullptr);
+          ASSERT_EQ(DrawTextLineScaled(37, 41, scale, 1.0, light, font, lines[line]), 0);
+          const std::vector<StrokeCentres> strokes = ReadStrokeCentres(light, 41 - 10, 41 + 40);
+          ASSERT_EQ(strokes.size(), strokeCounts[line]);
+          for (size_t i = 0; i < strokes.size(); ++i) {
+            const double off = strokes[i].fill - strokes[i].ink;
+            if (std::fabs(off) > std::fabs(worst)) {
+              worst = off;
+              where = "stroke " + std::to_string(i + 1) + " of drawing " + std::to_string(repeat + 1);
+            }
+          }
+        }
+        EXPECT_LE(std::fabs(worst), 0.25) << "the light core lies " << worst << " px off the edge's centre, " << where;
+      }
+  }
 }
 
 TEST_F(FontsTest, ScalingStretchesAroundTheLeftEdge) {

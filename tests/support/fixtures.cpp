@@ -162,6 +162,15 @@ void CopySamples() {
       fs::copy_file(entry.path(), entry.path().filename(), fs::copy_options::overwrite_existing);
 }
 
+std::vector<double> EditorTextScales() {
+  std::vector<double> scales = {1.0};
+  for (int length = 9; length <= 20; ++length)
+    for (float shift : {-4.999998f, 9.999996f, length <= 10 ? 39.999985f : 64.99997f})
+      scales.push_back(1.0 - (length - 10) * 0.03 - (static_cast<double>(shift) * 0.1) / 20);
+  for (int length = 22; length <= 30; ++length) scales.push_back(1.0 - (length - 20) * 0.03);
+  return scales;
+}
+
 void RunningKit::SetUp() {
   HeadlessReset();
   ASSERT_EQ(RequestScreenMode(740, 160, 32, 60), 0);

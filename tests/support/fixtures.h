@@ -88,6 +88,11 @@ PngFile ReadPng(const std::string& path);
 // Copies the generated sample picture set (Graphs/ and the font-name file) into the working directory.
 void CopySamples();
 
+// The horizontal scales at which the editor draws its text lines once they are at rest: 1, the name of
+// 9 to 20 bytes with its shift at rest (badge hidden: -5 in the normal layout, 10 in the Full one;
+// badge shown: 40 up to 10 bytes, 65 beyond), and the title of 22 to 30 bytes.
+std::vector<double> EditorTextScales();
+
 // A test with the headless kit started on a 740 x 160 back buffer, cleared; shut down afterwards.
 class RunningKit : public ::testing::Test {
  protected:
