@@ -67,8 +67,9 @@ std::uint32_t PixelAt(int handle, int x, int y) {
   return reinterpret_cast<const std::uint32_t*>(row)[x];
 }
 
-// Writes an 8-bit RGBA PNG with libpng; pixels are straight (not premultiplied) RGBA bytes.
-bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba) {
+// Writes a PNG with libpng, row y taken from rowAt(y); a palette of black and white for colour type 3.
+template <typename RowAt>
+bool WritePngRows(const std::string& path, int width, int height, int bitDepth, int colourType, RowAt rowAt) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -79,13 +80,21 @@ bool WriteRgbaPng(const std::string& path, int width, int height, const std::vec
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, bitDepth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[2] = {{0, 0, 0}, {255, 255, 255}};
+  if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 2);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, rgba.data() + static_cast<size_t>(y) * width * 4);
+  for (int y = 0; y < height; ++y) png_write_row(png, rowAt(y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(f) == 0;
+}
+
+// Writes an 8-bit RGBA PNG; pixels are straight (not premultiplied) RGBA bytes.
+bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba) {
+  return WritePngRows(path, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                      [&](int y) { return rgba.data() + static_cast<size_t>(y) * width * 4; });
 }
 
 // The PngSuite files the tests run, as listed in the copy's manifest (PNGSUITE_FILES), so a file missing
@@ -310,26 +319,8 @@ TEST_F(Images, OverlongChunksReserveNoMemory) {
 
 // A 1-bit palette PNG of width x height, every pixel index 0 (black): a large picture in a small file.
 bool WriteBlankPalettePng(const std::string& path, int width, int height) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[2] = {{0, 0, 0}, {255, 255, 255}};
-  png_set_PLTE(png, info, palette, 2);
-  png_write_info(png, info);
   const std::vector<unsigned char> row(static_cast<size_t>(width + 7) / 8, 0);
-  for (int y = 0; y < height; ++y) png_write_row(png, row.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return WritePngRows(path, width, height, 1, PNG_COLOR_TYPE_PALETTE, [&](int) { return row.data(); });
 }
 
 // An 8 KB file can hold an 8192 x 8192 picture, 256 MiB once loaded: the loaded pictures together stay
