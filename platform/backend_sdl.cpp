@@ -19,10 +19,19 @@
 // synthetic moves and would report a stale place until the next click. Elsewhere (Wayland) it is SDL's
 // global state minus the window's position.
 //
+// A key's state is asked of the X server too (XQueryKeymap, one round trip a call), by the keycode that
+// the server's keyboard description gives the key's name: SDL's key state is built from the key events
+// that reach it, and SDL drops those the input method takes (Space that converts, the arrows inside a
+// composition), so it would miss keys pressed during an edit. Elsewhere (Wayland, or an X server without
+// the keyboard extension) it is SDL's key state.
+//
 // Limits: one window per process. The pointer is not scaled when a fullscreen window stretches the
 // picture. The title goes to SDL unchanged (plain ASCII titles show as they are).
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/XKBlib.h>
+#endif
 #include <dlfcn.h>
 #include <errno.h>
 #include <time.h>
@@ -33,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/backend.h"
@@ -75,9 +85,144 @@ bool ShowsWindows(const char* driver) {
 }
 
 
-// XQueryPointer, named with plain types so this file needs no more of Xlib than SDL_syswm.h brings.
+// Each key the kit knows, by its classic PC set-1 scan code (0xE0-extended keys sit at 0x80 | code): the
+// SDL scan code, and the X keyboard's name for the same place on the keyboard. X key names are what a
+// keymap's symbols are written against, so they stay with the key's position whatever the server's
+// keycode numbering (the evdev set of Xorg, Xvfb and Xwayland, or the older xfree86 set) and whatever the
+// layout; the few keys that the two sets name differently have a second name. (A keysym per scan code
+// would follow the layout instead, and would find Q where A is on a French keyboard.)
+struct KeyRow {
+  int code;
+  SDL_Scancode sdl;
+  const char* xName;
+  const char* xOtherName;
+};
+constexpr KeyRow kKeyRows[] = {
+    {0x01, SDL_SCANCODE_ESCAPE, "ESC", nullptr},
+    {0x02, SDL_SCANCODE_1, "AE01", nullptr},
+    {0x03, SDL_SCANCODE_2, "AE02", nullptr},
+    {0x04, SDL_SCANCODE_3, "AE03", nullptr},
+    {0x05, SDL_SCANCODE_4, "AE04", nullptr},
+    {0x06, SDL_SCANCODE_5, "AE05", nullptr},
+    {0x07, SDL_SCANCODE_6, "AE06", nullptr},
+    {0x08, SDL_SCANCODE_7, "AE07", nullptr},
+    {0x09, SDL_SCANCODE_8, "AE08", nullptr},
+    {0x0A, SDL_SCANCODE_9, "AE09", nullptr},
+    {0x0B, SDL_SCANCODE_0, "AE10", nullptr},
+    {0x0C, SDL_SCANCODE_MINUS, "AE11", nullptr},
+    {0x0D, SDL_SCANCODE_EQUALS, "AE12", nullptr},
+    {0x0E, SDL_SCANCODE_BACKSPACE, "BKSP", nullptr},
+    {0x0F, SDL_SCANCODE_TAB, "TAB", nullptr},
+    {0x10, SDL_SCANCODE_Q, "AD01", nullptr},
+    {0x11, SDL_SCANCODE_W, "AD02", nullptr},
+    {0x12, SDL_SCANCODE_E, "AD03", nullptr},
+    {0x13, SDL_SCANCODE_R, "AD04", nullptr},
+    {0x14, SDL_SCANCODE_T, "AD05", nullptr},
+    {0x15, SDL_SCANCODE_Y, "AD06", nullptr},
+    {0x16, SDL_SCANCODE_U, "AD07", nullptr},
+    {0x17, SDL_SCANCODE_I, "AD08", nullptr},
+    {0x18, SDL_SCANCODE_O, "AD09", nullptr},
+    {0x19, SDL_SCANCODE_P, "AD10", nullptr},
+    {0x1A, SDL_SCANCODE_LEFTBRACKET, "AD11", nullptr},
+    {0x1B, SDL_SCANCODE_RIGHTBRACKET, "AD12", nullptr},
+    {0x1C, SDL_SCANCODE_RETURN, "RTRN", nullptr},
+    {0x1D, SDL_SCANCODE_LCTRL, "LCTL", nullptr},
+    {0x1E, SDL_SCANCODE_A, "AC01", nullptr},
+    {0x1F, SDL_SCANCODE_S, "AC02", nullptr},
+    {0x20, SDL_SCANCODE_D, "AC03", nullptr},
+    {0x21, SDL_SCANCODE_F, "AC04", nullptr},
+    {0x22, SDL_SCANCODE_G, "AC05", nullptr},
+    {0x23, SDL_SCANCODE_H, "AC06", nullptr},
+    {0x24, SDL_SCANCODE_J, "AC07", nullptr},
+    {0x25, SDL_SCANCODE_K, "AC08", nullptr},
+    {0x26, SDL_SCANCODE_L, "AC09", nullptr},
+    {0x27, SDL_SCANCODE_SEMICOLON, "AC10", nullptr},
+    {0x28, SDL_SCANCODE_APOSTROPHE, "AC11", nullptr},
+    {0x29, SDL_SCANCODE_GRAVE, "TLDE", nullptr},
+    {0x2A, SDL_SCANCODE_LSHIFT, "LFSH", nullptr},
+    {0x2B, SDL_SCANCODE_BACKSLASH, "BKSL", nullptr},
+    {0x2C, SDL_SCANCODE_Z, "AB01", nullptr},
+    {0x2D, SDL_SCANCODE_X, "AB02", nullptr},
+    {0x2E, SDL_SCANCODE_C, "AB03", nullptr},
+    {0x2F, SDL_SCANCODE_V, "AB04", nullptr},
+    {0x30, SDL_SCANCODE_B, "AB05", nullptr},
+    {0x31, SDL_SCANCODE_N, "AB06", nullptr},
+    {0x32, SDL_SCANCODE_M, "AB07", nullptr},
+    {0x33, SDL_SCANCODE_COMMA, "AB08", nullptr},
+    {0x34, SDL_SCANCODE_PERIOD, "AB09", nullptr},
+    {0x35, SDL_SCANCODE_SLASH, "AB10", nullptr},
+    {0x36, SDL_SCANCODE_RSHIFT, "RTSH", nullptr},
+    {0x37, SDL_SCANCODE_KP_MULTIPLY, "KPMU", nullptr},
+    {0x38, SDL_SCANCODE_LALT, "LALT", nullptr},
+    {0x39, SDL_SCANCODE_SPACE, "SPCE", nullptr},
+    {0x3A, SDL_SCANCODE_CAPSLOCK, "CAPS", nullptr},
+    {0x3B, SDL_SCANCODE_F1, "FK01", nullptr},
+    {0x3C, SDL_SCANCODE_F2, "FK02", nullptr},
+    {0x3D, SDL_SCANCODE_F3, "FK03", nullptr},
+    {0x3E, SDL_SCANCODE_F4, "FK04", nullptr},
+    {0x3F, SDL_SCANCODE_F5, "FK05", nullptr},
+    {0x40, SDL_SCANCODE_F6, "FK06", nullptr},
+    {0x41, SDL_SCANCODE_F7, "FK07", nullptr},
+    {0x42, SDL_SCANCODE_F8, "FK08", nullptr},
+    {0x43, SDL_SCANCODE_F9, "FK09", nullptr},
+    {0x44, SDL_SCANCODE_F10, "FK10", nullptr},
+    {0x45, SDL_SCANCODE_NUMLOCKCLEAR, "NMLK", nullptr},
+    {0x46, SDL_SCANCODE_SCROLLLOCK, "SCLK", nullptr},
+    {0x47, SDL_SCANCODE_KP_7, "KP7", nullptr},
+    {0x48, SDL_SCANCODE_KP_8, "KP8", nullptr},
+    {0x49, SDL_SCANCODE_KP_9, "KP9", nullptr},
+    {0x4A, SDL_SCANCODE_KP_MINUS, "KPSU", nullptr},
+    {0x4B, SDL_SCANCODE_KP_4, "KP4", nullptr},
+    {0x4C, SDL_SCANCODE_KP_5, "KP5", nullptr},
+    {0x4D, SDL_SCANCODE_KP_6, "KP6", nullptr},
+    {0x4E, SDL_SCANCODE_KP_PLUS, "KPAD", nullptr},
+    {0x4F, SDL_SCANCODE_KP_1, "KP1", nullptr},
+    {0x50, SDL_SCANCODE_KP_2, "KP2", nullptr},
+    {0x51, SDL_SCANCODE_KP_3, "KP3", nullptr},
+    {0x52, SDL_SCANCODE_KP_0, "KP0", nullptr},
+    {0x53, SDL_SCANCODE_KP_PERIOD, "KPDL", nullptr},
+    {0x56, SDL_SCANCODE_NONUSBACKSLASH, "LSGT", nullptr},
+    {0x57, SDL_SCANCODE_F11, "FK11", nullptr},
+    {0x58, SDL_SCANCODE_F12, "FK12", nullptr},
+    {0x70, SDL_SCANCODE_INTERNATIONAL2, "HKTG", nullptr},  // kana
+    {0x73, SDL_SCANCODE_INTERNATIONAL1, "AB11", nullptr},  // ro
+    {0x79, SDL_SCANCODE_INTERNATIONAL4, "HENK", "XFER"},   // henkan
+    {0x7B, SDL_SCANCODE_INTERNATIONAL5, "MUHE", "NFER"},   // muhenkan
+    {0x7D, SDL_SCANCODE_INTERNATIONAL3, "AE13", nullptr},  // yen
+    {0x9C, SDL_SCANCODE_KP_ENTER, "KPEN", nullptr},
+    {0x9D, SDL_SCANCODE_RCTRL, "RCTL", nullptr},
+    {0xB5, SDL_SCANCODE_KP_DIVIDE, "KPDV", nullptr},
+    {0xB7, SDL_SCANCODE_PRINTSCREEN, "PRSC", nullptr},
+    {0xB8, SDL_SCANCODE_RALT, "RALT", nullptr},
+    {0xC7, SDL_SCANCODE_HOME, "HOME", nullptr},
+    {0xC8, SDL_SCANCODE_UP, "UP", nullptr},
+    {0xC9, SDL_SCANCODE_PAGEUP, "PGUP", nullptr},
+    {0xCB, SDL_SCANCODE_LEFT, "LEFT", nullptr},
+    {0xCD, SDL_SCANCODE_RIGHT, "RGHT", nullptr},
+    {0xCF, SDL_SCANCODE_END, "END", nullptr},
+    {0xD0, SDL_SCANCODE_DOWN, "DOWN", nullptr},
+    {0xD1, SDL_SCANCODE_PAGEDOWN, "PGDN", nullptr},
+    {0xD2, SDL_SCANCODE_INSERT, "INS", nullptr},
+    {0xD3, SDL_SCANCODE_DELETE, "DELE", nullptr},
+    {0xDB, SDL_SCANCODE_LGUI, "LWIN", nullptr},
+    {0xDC, SDL_SCANCODE_RGUI, "RWIN", nullptr},
+    {0xDD, SDL_SCANCODE_APPLICATION, "COMP", "MENU"},
+};
+
+// The row of each scan code, or -1 for a code the kit does not know.
+constexpr std::array<short, 256> MakeRowIndex() {
+  std::array<short, 256> t{};
+  for (auto& i : t) i = -1;
+  for (size_t i = 0; i < std::size(kKeyRows); ++i) t[kKeyRows[i].code] = static_cast<short>(i);
+  return t;
+}
+constexpr std::array<short, 256> kRowIndex = MakeRowIndex();
+constexpr size_t kKeyCount = std::size(kKeyRows);
+
+// XQueryPointer and XQueryKeymap, named with plain types.
 using QueryPointerFn = int (*)(void* display, unsigned long window, unsigned long* root, unsigned long* child,
                                int* rootX, int* rootY, int* winX, int* winY, unsigned int* mask);
+using QueryKeymapFn = int (*)(void* display, char keys[32]);
 
 struct SdlBackend {
   int lockFd = -1;
@@ -102,6 +247,9 @@ struct SdlBackend {
   QueryPointerFn queryPointer = nullptr;
   void* xDisplay = nullptr;
   unsigned long xWindow = 0;
+  // the X server's key state, and the X keycode of each row of the key table (0: no such key there)
+  QueryKeymapFn queryKeymap = nullptr;
+  std::array<unsigned char, kKeyCount> xKeycodes{};
 };
 
 SdlBackend& B() {
@@ -124,93 +272,6 @@ void SleepUntilNs(long long when) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
   }
 }
-
-// SDL scan code of each classic PC set-1 scan code; 0xE0-extended keys sit at 0x80 | code.
-constexpr std::array<SDL_Scancode, 256> MakeScanTable() {
-  std::array<SDL_Scancode, 256> t{};
-  for (auto& s : t) s = SDL_SCANCODE_UNKNOWN;
-  t[0x01] = SDL_SCANCODE_ESCAPE;
-  const SDL_Scancode digits[10] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4,
-                                   SDL_SCANCODE_5, SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8,
-                                   SDL_SCANCODE_9, SDL_SCANCODE_0};
-  for (int i = 0; i < 10; ++i) t[0x02 + i] = digits[i];
-  t[0x0C] = SDL_SCANCODE_MINUS;
-  t[0x0D] = SDL_SCANCODE_EQUALS;
-  t[0x0E] = SDL_SCANCODE_BACKSPACE;
-  t[0x0F] = SDL_SCANCODE_TAB;
-  const SDL_Scancode row1[10] = {SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R,
-                                 SDL_SCANCODE_T, SDL_SCANCODE_Y, SDL_SCANCODE_U, SDL_SCANCODE_I,
-                                 SDL_SCANCODE_O, SDL_SCANCODE_P};
-  for (int i = 0; i < 10; ++i) t[0x10 + i] = row1[i];
-  t[0x1A] = SDL_SCANCODE_LEFTBRACKET;
-  t[0x1B] = SDL_SCANCODE_RIGHTBRACKET;
-  t[0x1C] = SDL_SCANCODE_RETURN;
-  t[0x1D] = SDL_SCANCODE_LCTRL;
-  const SDL_Scancode row2[9] = {SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D,
-                                SDL_SCANCODE_F, SDL_SCANCODE_G, SDL_SCANCODE_H,
-                                SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_L};
-  for (int i = 0; i < 9; ++i) t[0x1E + i] = row2[i];
-  t[0x27] = SDL_SCANCODE_SEMICOLON;
-  t[0x28] = SDL_SCANCODE_APOSTROPHE;
-  t[0x29] = SDL_SCANCODE_GRAVE;
-  t[0x2A] = SDL_SCANCODE_LSHIFT;
-  t[0x2B] = SDL_SCANCODE_BACKSLASH;
-  const SDL_Scancode row3[7] = {SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V,
-                                SDL_SCANCODE_B, SDL_SCANCODE_N, SDL_SCANCODE_M};
-  for (int i = 0; i < 7; ++i) t[0x2C + i] = row3[i];
-  t[0x33] = SDL_SCANCODE_COMMA;
-  t[0x34] = SDL_SCANCODE_PERIOD;
-  t[0x35] = SDL_SCANCODE_SLASH;
-  t[0x36] = SDL_SCANCODE_RSHIFT;
-  t[0x37] = SDL_SCANCODE_KP_MULTIPLY;
-  t[0x38] = SDL_SCANCODE_LALT;
-  t[0x39] = SDL_SCANCODE_SPACE;
-  t[0x3A] = SDL_SCANCODE_CAPSLOCK;
-  for (int i = 0; i < 10; ++i) t[0x3B + i] = static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i);
-  t[0x45] = SDL_SCANCODE_NUMLOCKCLEAR;
-  t[0x46] = SDL_SCANCODE_SCROLLLOCK;
-  t[0x47] = SDL_SCANCODE_KP_7;
-  t[0x48] = SDL_SCANCODE_KP_8;
-  t[0x49] = SDL_SCANCODE_KP_9;
-  t[0x4A] = SDL_SCANCODE_KP_MINUS;
-  t[0x4B] = SDL_SCANCODE_KP_4;
-  t[0x4C] = SDL_SCANCODE_KP_5;
-  t[0x4D] = SDL_SCANCODE_KP_6;
-  t[0x4E] = SDL_SCANCODE_KP_PLUS;
-  t[0x4F] = SDL_SCANCODE_KP_1;
-  t[0x50] = SDL_SCANCODE_KP_2;
-  t[0x51] = SDL_SCANCODE_KP_3;
-  t[0x52] = SDL_SCANCODE_KP_0;
-  t[0x53] = SDL_SCANCODE_KP_PERIOD;
-  t[0x56] = SDL_SCANCODE_NONUSBACKSLASH;
-  t[0x57] = SDL_SCANCODE_F11;
-  t[0x58] = SDL_SCANCODE_F12;
-  t[0x70] = SDL_SCANCODE_INTERNATIONAL2;  // kana
-  t[0x73] = SDL_SCANCODE_INTERNATIONAL1;  // ro
-  t[0x79] = SDL_SCANCODE_INTERNATIONAL4;  // henkan
-  t[0x7B] = SDL_SCANCODE_INTERNATIONAL5;  // muhenkan
-  t[0x7D] = SDL_SCANCODE_INTERNATIONAL3;  // yen
-  t[0x9C] = SDL_SCANCODE_KP_ENTER;
-  t[0x9D] = SDL_SCANCODE_RCTRL;
-  t[0xB5] = SDL_SCANCODE_KP_DIVIDE;
-  t[0xB7] = SDL_SCANCODE_PRINTSCREEN;
-  t[0xB8] = SDL_SCANCODE_RALT;
-  t[0xC7] = SDL_SCANCODE_HOME;
-  t[0xC8] = SDL_SCANCODE_UP;
-  t[0xC9] = SDL_SCANCODE_PAGEUP;
-  t[0xCB] = SDL_SCANCODE_LEFT;
-  t[0xCD] = SDL_SCANCODE_RIGHT;
-  t[0xCF] = SDL_SCANCODE_END;
-  t[0xD0] = SDL_SCANCODE_DOWN;
-  t[0xD1] = SDL_SCANCODE_PAGEDOWN;
-  t[0xD2] = SDL_SCANCODE_INSERT;
-  t[0xD3] = SDL_SCANCODE_DELETE;
-  t[0xDB] = SDL_SCANCODE_LGUI;
-  t[0xDC] = SDL_SCANCODE_RGUI;
-  t[0xDD] = SDL_SCANCODE_APPLICATION;
-  return t;
-}
-constexpr std::array<SDL_Scancode, 256> kScanTable = MakeScanTable();
 
 void HandleKey(const SDL_KeyboardEvent& key) {
   const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
@@ -287,6 +348,46 @@ void FindPointerQuery(SdlBackend& b) {
   if (!b.queryPointer || !b.xDisplay || !b.xWindow) b.queryPointer = nullptr;
 #else
   (void)b;
+#endif
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// An X key name (four bytes, padded with zeros when shorter) is the given one.
+bool IsKeyName(const char (&name)[XkbKeyNameLength], const char* wanted) {
+  return wanted && std::strncmp(name, wanted, XkbKeyNameLength) == 0;
+}
+#endif
+
+// Finds XQueryKeymap in the libX11 that FindPointerQuery found, and the keycode of each key of the key
+// table in the X server's keyboard description, by the key's name (read once: a keymap that changes
+// while the program runs keeps its key names, short of a new keycode set). Leaves queryKeymap null when
+// any of it is missing, so that the keys are read from SDL's key state instead.
+void FindKeyQuery(SdlBackend& b) {
+  b.xKeycodes.fill(0);
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!b.x11Library || !b.xDisplay) return;
+  const auto queryKeymap = reinterpret_cast<QueryKeymapFn>(dlsym(b.x11Library, "XQueryKeymap"));
+  const auto getMap = reinterpret_cast<decltype(&XkbGetMap)>(dlsym(b.x11Library, "XkbGetMap"));
+  const auto getNames = reinterpret_cast<decltype(&XkbGetNames)>(dlsym(b.x11Library, "XkbGetNames"));
+  const auto freeKeyboard = reinterpret_cast<decltype(&XkbFreeKeyboard)>(dlsym(b.x11Library, "XkbFreeKeyboard"));
+  if (!queryKeymap || !getMap || !getNames || !freeKeyboard) return;
+  Display* display = static_cast<Display*>(b.xDisplay);
+  XkbDescPtr keyboard = getMap(display, 0, XkbUseCoreKbd);  // none without the keyboard extension
+  if (!keyboard) return;
+  bool found = false;
+  if (getNames(display, XkbKeyNamesMask, keyboard) == Success && keyboard->names && keyboard->names->keys) {
+    for (int code = keyboard->min_key_code; code <= keyboard->max_key_code && code <= 255; ++code) {
+      const char(&name)[XkbKeyNameLength] = keyboard->names->keys[code].name;
+      for (size_t i = 0; i < kKeyCount; ++i) {
+        if (b.xKeycodes[i] == 0 && (IsKeyName(name, kKeyRows[i].xName) || IsKeyName(name, kKeyRows[i].xOtherName))) {
+          b.xKeycodes[i] = static_cast<unsigned char>(code);
+          found = true;
+        }
+      }
+    }
+  }
+  freeKeyboard(keyboard, 0, True);
+  if (found) b.queryKeymap = queryKeymap;
 #endif
 }
 
@@ -388,6 +489,7 @@ int BackendStart() {
   b.periodNs = 1000000000LL / hz;
 
   FindPointerQuery(b);
+  FindKeyQuery(b);
   MakeActive(b);
   b.inputRectSet = false;
   return 0;
@@ -409,6 +511,7 @@ void BackendShutDown() {
   b.presented = b.repaint = b.textInput = false;
   b.clipboard.clear();
   b.queryPointer = nullptr;
+  b.queryKeymap = nullptr;
   b.xDisplay = nullptr;
   b.xWindow = 0;
   if (b.x11Library) dlclose(b.x11Library);
@@ -490,9 +593,18 @@ void BackendMouse(int* x, int* y, int* buttons) {
 }
 
 int BackendKeyDown(int keyCode) {
-  if (!B().window || keyCode < 0 || keyCode > 255) return 0;
-  const SDL_Scancode sc = kScanTable[static_cast<size_t>(keyCode)];
-  if (sc == SDL_SCANCODE_UNKNOWN) return 0;
+  SdlBackend& b = B();
+  if (!b.window || keyCode < 0 || keyCode > 255) return 0;
+  const int row = kRowIndex[static_cast<size_t>(keyCode)];
+  if (row < 0) return 0;
+  const unsigned xKey = b.xKeycodes[static_cast<size_t>(row)];
+  if (b.queryKeymap && xKey != 0) {
+    // The server's state of every key, one bit per keycode: one round trip, at the time of the call.
+    char keys[32] = {};
+    b.queryKeymap(b.xDisplay, keys);
+    return (static_cast<unsigned char>(keys[xKey >> 3]) >> (xKey & 7)) & 1;
+  }
+  const SDL_Scancode sc = kKeyRows[row].sdl;
   int count = 0;
   const Uint8* keys = SDL_GetKeyboardState(&count);
   return (keys && sc < count && keys[sc]) ? 1 : 0;

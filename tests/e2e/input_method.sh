@@ -3,7 +3,9 @@
 # typed into, and what it composes stays with that entry.
 #
 # With no edit running, Space reaches the key state and switches the background off (the plate is then
-# written on every pass). Kana composed while no entry is typed into, or left unfinished in the title
+# written on every pass). In an edit, the keys that the input method takes for itself still act on the
+# editor: Space that converts a composition switches the background, and Left inside a composition
+# nudges the name. Kana composed while no entry is typed into, or left unfinished in the title
 # when design 5 ends its edit, do not turn up in the next edit. In an edit the input method works as it
 # should: each sequence of held keys below, typed into the name box, saves the same plate as its text
 # typed directly. (No conversion is committed: Anthy would learn it in the user's real home, which it
@@ -93,6 +95,7 @@ name_typed() {
   save "$1"
 }
 same_plate() { cmp -s "$1" "$2"; }
+not_same_plate() { ! cmp -s "$1" "$2"; }
 
 # First of all the input method must compose in an edit, or the cases below would prove nothing.
 name_by_keys composed.png k a Return
@@ -140,6 +143,45 @@ click 80 115  # back to design 1
 sleep 1.5     # the plate slides in again
 name_by_keys after-title.png n a Return
 check "a composition left in the title does not reach the next edit" same_plate after-title.png na.png
+
+# ---- in an edit: the keys the input method takes still reach the editor ----
+# Escape three times leaves any edit below without committing: from a conversion back to the kana, the
+# kana dropped, and then the edit cancelled (a spare Escape, with no edit running, does nothing).
+leave_edit() {
+  hold_keys Escape Escape Escape
+  sleep 0.3
+}
+name_by_keys empty.png  # a plate with no name, for comparison
+rm -f 1P_NamePlate.png
+
+# Space while か is composed is the input method's (it converts), and the background switches all the
+# same; Space again (the next candidate) switches it back.
+click 400 60
+sleep 0.3
+hold_keys k a space
+wait_file 1P_NamePlate.png 3
+check "in an edit, Space that the input method converts with switches the background off" test -s 1P_NamePlate.png
+hold_keys space
+sleep 0.3
+rm -f 1P_NamePlate.png
+sleep 0.5
+check "in an edit, Space again switches the background back on" test ! -e 1P_NamePlate.png
+leave_edit
+save left.png
+check "the edit left with Escape committed nothing" same_plate left.png empty.png
+
+# Left twice inside the composition かな (the input method moves its own caret) nudges the name two
+# pixels to the left; Right twice with no edit running brings it back.
+click 400 60
+sleep 0.3
+hold_keys k a n a Left Left
+leave_edit
+name_by_keys nudged.png n a Return
+check "in an edit, Left pressed in a composition nudges the name" not_same_plate nudged.png na.png
+hold_keys Right Right
+sleep 0.3
+save back.png
+check "Right twice with no edit running nudges it back to where it was" same_plate back.png na.png
 
 close_quellith
 check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
