@@ -20,7 +20,6 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -332,55 +331,15 @@ bool MakeTextPicture(const PlacedText& key, Font& font, const char* text, kit_ca
   return true;
 }
 
-// One surface, kept and grown as needed, for the pictures of lines that are not kept.
-cairo_surface_t* g_onceSurface = nullptr;
-
-void ForgetOnceSurface() {
-  if (g_onceSurface) cairo_surface_destroy(g_onceSurface);
-  g_onceSurface = nullptr;
-}
-
-// Draws the text at (x, y) as a picture that is not kept: drawn as MakeTextPicture draws one and laid
-// down as LayPicture lays one, so the pixels are those the picture would give. False, having drawn
-// nothing, when the text has no ink or needs a picture larger than the cache would make.
+// Draws the text at (x, y) through a picture that is not kept: made as a kept one is made and laid down
+// as one is laid, so the pixels are those a kept picture gives. False, having drawn nothing, when the
+// text has no ink or needs a picture larger than the cache would make.
 bool DrawTextThroughPicture(cairo_t* target, int x, int y, double opacity, const PlacedText& key, Font& font,
                             const char* text) {
-  int left, top, right, bottom;
-  if (!TextPictureRect(key, font, text, &left, &top, &right, &bottom)) return false;
-  const long width = static_cast<long>(right) - left, height = static_cast<long>(bottom) - top;
-  if (width <= 0 || height <= 0 || width * height > kit_cache::kMaxPixels) return false;
-  if (!g_onceSurface || cairo_image_surface_get_width(g_onceSurface) < width ||
-      cairo_image_surface_get_height(g_onceSurface) < height) {
-    const int w = static_cast<int>(g_onceSurface ? std::max<long>(width, cairo_image_surface_get_width(g_onceSurface)) : width);
-    const int h = static_cast<int>(g_onceSurface ? std::max<long>(height, cairo_image_surface_get_height(g_onceSurface)) : height);
-    ForgetOnceSurface();
-    g_onceSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(g_onceSurface) != CAIRO_STATUS_SUCCESS) {
-      ForgetOnceSurface();
-      return false;
-    }
-  }
-  cairo_t* cr = cairo_create(g_onceSurface);
-  cairo_rectangle(cr, 0, 0, static_cast<double>(width), static_cast<double>(height));
-  cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_translate(cr, -left, -top);
-  PaintText(cr, key.scaleX, key.scaleY, key.colour, font, text);
-  cairo_destroy(cr);
-
-  cairo_save(target);
-  cairo_identity_matrix(target);
-  cairo_rectangle(target, static_cast<double>(x) + left, static_cast<double>(y) + top, static_cast<double>(width),
-                  static_cast<double>(height));
-  cairo_clip(target);
-  cairo_set_operator(target, CAIRO_OPERATOR_OVER);
-  cairo_set_source_surface(target, g_onceSurface, static_cast<double>(x) + left, static_cast<double>(y) + top);
-  if (opacity < 1.0)
-    cairo_paint_with_alpha(target, opacity);
-  else
-    cairo_paint(target);
-  cairo_restore(target);
+  kit_cache::Picture once;
+  if (!MakeTextPicture(key, font, text, &once)) return false;
+  kit_cache::LayPicture(target, once, x, y, opacity);
+  cairo_surface_destroy(once.surface);
   return true;
 }
 
@@ -589,10 +548,7 @@ int KitDefaultFontHeight() {
   return f ? static_cast<int>(f->lineHeight) : 0;
 }
 
-void KitForgetTextPictures() {
-  TextPictures().Clear();
-  ForgetOnceSurface();
-}
+void KitForgetTextPictures() { TextPictures().Clear(); }
 
 void FreeAllFonts() {
   if (g_entryFontState == EntryFontState::Made) DestroyFont(g_entryFont);
