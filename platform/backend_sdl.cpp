@@ -402,13 +402,17 @@ void PlaceInputMethod(SdlBackend& b) {
   b.inputRectSet = true;
 }
 
+// Shows the texture in the window; false when the renderer fails.
+bool ShowTexture(SdlBackend& b) {
+  if (SDL_RenderClear(b.renderer) != 0 || SDL_RenderCopy(b.renderer, b.texture, nullptr, nullptr) != 0) return false;
+  SDL_RenderPresent(b.renderer);
+  return true;
+}
+
 // Shows the last frame presented once more; nothing before the first present.
 void Repaint(SdlBackend& b) {
   b.repaint = false;
-  if (!b.presented) return;
-  SDL_RenderClear(b.renderer);
-  SDL_RenderCopy(b.renderer, b.texture, nullptr, nullptr);
-  SDL_RenderPresent(b.renderer);
+  if (b.presented) ShowTexture(b);
 }
 
 void MakeActive(SdlBackend& b) {
@@ -546,9 +550,7 @@ int BackendPresent(const unsigned char* pixels, int stride) {
   SdlBackend& b = B();
   if (!b.renderer || !b.texture || !pixels || stride < b.textureWidth * 4) return -1;
   if (SDL_UpdateTexture(b.texture, nullptr, pixels, stride) != 0) return -1;
-  if (SDL_RenderClear(b.renderer) != 0) return -1;
-  if (SDL_RenderCopy(b.renderer, b.texture, nullptr, nullptr) != 0) return -1;
-  SDL_RenderPresent(b.renderer);
+  if (!ShowTexture(b)) return -1;
   b.presented = true;
 
   // One present per refresh period. Where vsync works the present itself took the period and this waits
