@@ -42,27 +42,16 @@ e2e_setup() {
 
 STARTED_PIDS=""
 e2e_cleanup() {
-  for pid in $STARTED_PIDS; do
-    if kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null
-      for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -9 "$pid" 2>/dev/null
-    fi
-  done
+  # shellcheck disable=SC2086
+  end_pids $STARTED_PIDS
   end_marked
   rm -rf "$WORK"
 }
 
-# marked COMMAND... : runs the command with this test's mark in its environment. Daemons started so hand
-# the mark on to everything they start (a bus's services, an input method's engines), which may leave
-# the daemon's own process tree; end_marked finds each of them by the mark and ends it by its pid.
-marked() { E2E_MARK="$WORK" "$@"; }
-marked_pids() {
-  grep -lzxF "E2E_MARK=$WORK" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3
-}
-end_marked() {
+# end_pids PID... : asks each process to end, gives them 2 seconds together, then kills what is left.
+end_pids() {
   local pids
-  pids=$(marked_pids)
+  pids=$(for pid in "$@"; do kill -0 "$pid" 2>/dev/null && echo "$pid"; done)
   [ -n "$pids" ] || return 0
   # shellcheck disable=SC2086
   kill $pids 2>/dev/null
@@ -74,6 +63,16 @@ end_marked() {
   # shellcheck disable=SC2086
   kill -9 $pids 2>/dev/null
 }
+
+# marked COMMAND... : runs the command with this test's mark in its environment. Daemons started so hand
+# the mark on to everything they start (a bus's services, an input method's engines), which may leave
+# the daemon's own process tree; end_marked finds each of them by the mark and ends it by its pid.
+marked() { E2E_MARK="$WORK" "$@"; }
+marked_pids() {
+  grep -lzxF "E2E_MARK=$WORK" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3
+}
+# shellcheck disable=SC2046
+end_marked() { end_pids $(marked_pids); }
 
 PASSED=0
 FAILED=0
