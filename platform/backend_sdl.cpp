@@ -78,6 +78,12 @@ void ReportNoDisplay() {
                DescribeDisplayVariable("DISPLAY").c_str(), DescribeDisplayVariable("WAYLAND_DISPLAY").c_str());
 }
 
+// The environment names a Wayland display to connect to: by name, or as a socket handed down.
+bool NamesWaylandDisplay() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return (name && *name) || std::getenv("WAYLAND_SOCKET");
+}
+
 // The SDL video drivers that show a window to a person. SDL falls back on its offscreen driver when
 // neither can be reached; a window there could never be seen nor gain the focus.
 bool ShowsWindows(const char* driver) {
@@ -439,9 +445,11 @@ int BackendStart() {
 #if SDL_VERSION_ATLEAST(2, 0, 22)
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
 #endif
-  // Ask only for the window systems a person sees; SDL would otherwise fall back on offscreen. A driver
-  // named in SDL_VIDEODRIVER still wins over this hint, so the driver SDL started is checked as well.
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  // Ask only for the window systems a person sees; SDL would otherwise fall back on offscreen. Wayland
+  // only when a Wayland display is named: the Wayland client library would otherwise look for one of
+  // its own and, with none, print an error of its own beside ours. A driver named in SDL_VIDEODRIVER
+  // still wins over this hint, so the driver SDL started is checked as well.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, NamesWaylandDisplay() ? "x11,wayland" : "x11");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     KitLog("%s: cannot start the display: %s\n", k.title.c_str(), SDL_GetError());
     ReportNoDisplay();

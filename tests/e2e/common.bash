@@ -98,9 +98,12 @@ window_count() { xdotool search --name '^Quellith$' 2>/dev/null | wc -l; }
 # Running and not yet ended (a child that ended but is not reaped still answers kill -0).
 alive() { ps -o stat= -p "$1" 2>/dev/null | grep -qv '^Z'; }
 
-# start_quellith LOG : starts the program in $WORK in the background; sets QUELLITH_PID.
+# start_quellith LOG [ENV-ARGUMENTS...] : starts the program in $WORK in the background, its environment
+# changed as env(1) takes the arguments; sets QUELLITH_PID.
 start_quellith() {
-  "$QUELLITH" >"$1" 2>&1 &
+  local log=$1
+  shift
+  env "$@" "$QUELLITH" >"$log" 2>&1 &
   QUELLITH_PID=$!
   STARTED_PIDS="$QUELLITH_PID $STARTED_PIDS"
 }

@@ -1,8 +1,9 @@
 # no_display.sh - the real program with no display to show its window on: DISPLAY unset, and DISPLAY
 # naming a display that no X server answers (no Wayland display either). Each time it ends at once with
-# status 0 and one line on stderr saying that no display could be opened, and it leaves no single-copy
-# lock behind: a start on the test's X server right after, with the same runtime directory, shows the
-# window.
+# status 0 and one line on stderr saying that no display could be opened (also with no XDG_RUNTIME_DIR,
+# which the Wayland client library would complain of in a line of its own), and it leaves no
+# single-copy lock behind: a start on the test's X server right after, in the same environment, shows
+# the window.
 #
 # Usage: bash no_display.sh QUELLITH MAKE_SAMPLES XCLOSE   (under the X server named by DISPLAY)
 # Exits 77 (skipped) with no DISPLAY, 0 when every check passes, 1 otherwise.
@@ -25,15 +26,24 @@ unanswered_display() {
 DEAD=$(unanswered_display)
 check "a display number that no server answers was found (${DEAD:-none})" test -n "$DEAD"
 
-# Each row: what the case is called, and DISPLAY for it (empty: unset).
-CASES=("DISPLAY unset|" "DISPLAY $DEAD, no server there|$DEAD")
+# Each row: what the case is called, DISPLAY for it (empty: unset), and whether XDG_RUNTIME_DIR is unset
+# too (the single-copy lock then lives in a cache or temporary folder, both kept inside $WORK here).
+CASES=("DISPLAY unset|" "DISPLAY $DEAD, no server there|$DEAD" "DISPLAY and XDG_RUNTIME_DIR unset||unset")
+mkdir -m 700 "$WORK/home" "$WORK/cache"
 for row in "${CASES[@]}"; do
-  name=${row%%|*}
-  display=${row#*|}
+  IFS='|' read -r name display runtime <<<"$row"
+  # The environment of the case, but for DISPLAY: what env(1) unsets, then what it sets. The start on
+  # the X server after it shares it.
+  unset_args=(-u WAYLAND_DISPLAY)
+  set_args=()
+  if [ "$runtime" = unset ]; then
+    unset_args+=(-u XDG_RUNTIME_DIR)
+    set_args+=(HOME="$WORK/home" XDG_CACHE_HOME="$WORK/cache" TMPDIR="$WORK")
+  fi
   if [ -n "$display" ]; then
-    env -u WAYLAND_DISPLAY DISPLAY="$display" "$QUELLITH" >"$WORK/out" 2>"$WORK/err" &
+    env "${unset_args[@]}" "${set_args[@]}" DISPLAY="$display" "$QUELLITH" >"$WORK/out" 2>"$WORK/err" &
   else
-    env -u WAYLAND_DISPLAY -u DISPLAY "$QUELLITH" >"$WORK/out" 2>"$WORK/err" &
+    env "${unset_args[@]}" -u DISPLAY "${set_args[@]}" "$QUELLITH" >"$WORK/out" 2>"$WORK/err" &
   fi
   pid=$!
   STARTED_PIDS="$pid $STARTED_PIDS"
@@ -46,9 +56,9 @@ for row in "${CASES[@]}"; do
   check "$name: the line says that no display could be opened" grep -q "no display could be opened" "$WORK/err"
   check "$name: nothing on stdout" test ! -s "$WORK/out"
 
-  # No lock is left behind: the next start, same runtime directory, shows its window (a copy that went
+  # No lock is left behind: the next start, in the same environment, shows its window (a copy that went
   # on running would hold the lock, and the next start would end without one).
-  start_quellith "$WORK/quellith.log"
+  start_quellith "$WORK/quellith.log" "${unset_args[@]}" "${set_args[@]}"
   find_window
   check "$name: a start on the X server right after shows the window" test -n "$WID"
   if [ -n "$WID" ]; then
