@@ -14,16 +14,20 @@
 // the rest of the refresh period on a running schedule, so a pass lasts one refresh even where vsync
 // does nothing (Xvfb).
 //
-// The pointer is asked of the X server directly (XQueryPointer, through the libX11 SDL already loaded):
-// SDL's own global pointer state is a cache refreshed by raw device events, so it misses warps and
-// synthetic moves and would report a stale place until the next click. Elsewhere (Wayland) it is SDL's
-// global state minus the window's position.
+// The pointer is asked of the X server directly (XQueryPointer): SDL's own global pointer state is a
+// cache refreshed by raw device events, so it misses warps and synthetic moves and would report a stale
+// place until the next click. Elsewhere (Wayland) it is SDL's global state minus the window's position.
 //
-// A key's state is asked of the X server too (XQueryKeymap, one round trip a call), by the keycode that
-// the server's keyboard description gives the key's name: SDL's key state is built from the key events
-// that reach it, and SDL drops those the input method takes (Space that converts, the arrows inside a
-// composition), so it would miss keys pressed during an edit. Elsewhere (Wayland, or an X server without
-// the keyboard extension) it is SDL's key state.
+// On X11 the key state is the kit's own, kept from the key events that the X server delivers to the
+// window (delivered_keys.h), on a second connection of the kit's that selects the window's key and focus
+// events: every client that selects them is sent the same events, so this one sees each key the window
+// is sent, before and whatever the input method takes of it (SDL leaves out of its own key state the
+// keys the input method uses: Space that converts, the arrows inside a composition). A key that the
+// server delivers to another program (a shortcut it grabbed, any key while it holds the keyboard) is
+// not sent to the window and never reads down. The events are read in the pump with the rest, so a key
+// read costs no round trip to the server. Keys are found by the keycode that the server's keyboard
+// description gives the key's name. Elsewhere (Wayland, an X server without the keyboard extension, or
+// no second connection) it is SDL's key state.
 //
 // Limits: one window per process. The pointer is not scaled when a fullscreen window stretches the
 // picture. The title goes to SDL unchanged (plain ASCII titles show as they are).
@@ -31,8 +35,8 @@
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 #endif
-#include <dlfcn.h>
 #include <errno.h>
 #include <time.h>
 #include <unistd.h>
@@ -47,6 +51,7 @@
 
 #include "platform/backend.h"
 #include "platform/codepage.h"
+#include "platform/delivered_keys.h"
 #include "platform/instance_lock.h"
 #include "platform/kit_core.h"
 
@@ -225,10 +230,13 @@ constexpr std::array<short, 256> MakeRowIndex() {
 constexpr std::array<short, 256> kRowIndex = MakeRowIndex();
 constexpr size_t kKeyCount = std::size(kKeyRows);
 
-// XQueryPointer and XQueryKeymap, named with plain types.
-using QueryPointerFn = int (*)(void* display, unsigned long window, unsigned long* root, unsigned long* child,
-                               int* rootX, int* rootY, int* winX, int* winY, unsigned int* mask);
-using QueryKeymapFn = int (*)(void* display, char keys[32]);
+// Whether the kit's key with this SDL scan code is a modifier, whose state a window takes over when it
+// gets the keyboard.
+constexpr bool IsModifier(SDL_Scancode sc) {
+  return sc == SDL_SCANCODE_LSHIFT || sc == SDL_SCANCODE_RSHIFT || sc == SDL_SCANCODE_LCTRL ||
+         sc == SDL_SCANCODE_RCTRL || sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT ||
+         sc == SDL_SCANCODE_LGUI || sc == SDL_SCANCODE_RGUI;
+}
 
 struct SdlBackend {
   int lockFd = -1;
@@ -248,14 +256,16 @@ struct SdlBackend {
   std::string clipboard;     // the last clipboard text read, owned here
   SDL_Rect inputRect{};      // where the input method was last told the caret is
   bool inputRectSet = false;
-  // the X server's pointer query, when the window is an X11 window
-  void* x11Library = nullptr;
-  QueryPointerFn queryPointer = nullptr;
-  void* xDisplay = nullptr;
-  unsigned long xWindow = 0;
-  // the X server's key state, and the X keycode of each row of the key table (0: no such key there)
-  QueryKeymapFn queryKeymap = nullptr;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // SDL's connection to the X server and the window, when the window is an X11 window
+  Display* xDisplay = nullptr;
+  Window xWindow = 0;
+  // the kit's own connection that the window's key events reach, the keys they tell of, and the X
+  // keycode of each row of the key table (0: no such key there)
+  Display* keyDisplay = nullptr;
+  DeliveredKeys keys;
   std::array<unsigned char, kKeyCount> xKeycodes{};
+#endif
 };
 
 SdlBackend& B() {
@@ -339,63 +349,106 @@ void HandleEvent(SdlBackend& b, const SDL_Event& e) {
   }
 }
 
-// Finds the X display and window behind the SDL window, and XQueryPointer in the libX11 that SDL has
-// loaded (RTLD_NOLOAD: nothing new is loaded). Leaves queryPointer null when any of it is missing.
-void FindPointerQuery(SdlBackend& b) {
 #if defined(SDL_VIDEO_DRIVER_X11)
+// Finds the X display and window behind the SDL window; none when the window is not an X11 window.
+void FindX11Window(SdlBackend& b) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(b.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  b.x11Library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (!b.x11Library) return;
-  b.queryPointer = reinterpret_cast<QueryPointerFn>(dlsym(b.x11Library, "XQueryPointer"));
   b.xDisplay = info.info.x11.display;
   b.xWindow = info.info.x11.window;
-  if (!b.queryPointer || !b.xDisplay || !b.xWindow) b.queryPointer = nullptr;
-#else
-  (void)b;
-#endif
+  if (!b.xDisplay || !b.xWindow) b.xDisplay = nullptr;
 }
 
-#if defined(SDL_VIDEO_DRIVER_X11)
 // An X key name (four bytes, padded with zeros when shorter) is the given one.
 bool IsKeyName(const char (&name)[XkbKeyNameLength], const char* wanted) {
   return wanted && std::strncmp(name, wanted, XkbKeyNameLength) == 0;
 }
-#endif
 
-// Finds XQueryKeymap in the libX11 that FindPointerQuery found, and the keycode of each key of the key
-// table in the X server's keyboard description, by the key's name (read once: a keymap that changes
-// while the program runs keeps its key names, short of a new keycode set). Leaves queryKeymap null when
-// any of it is missing, so that the keys are read from SDL's key state instead.
-void FindKeyQuery(SdlBackend& b) {
-  b.xKeycodes.fill(0);
-#if defined(SDL_VIDEO_DRIVER_X11)
-  if (!b.x11Library || !b.xDisplay) return;
-  const auto queryKeymap = reinterpret_cast<QueryKeymapFn>(dlsym(b.x11Library, "XQueryKeymap"));
-  const auto getMap = reinterpret_cast<decltype(&XkbGetMap)>(dlsym(b.x11Library, "XkbGetMap"));
-  const auto getNames = reinterpret_cast<decltype(&XkbGetNames)>(dlsym(b.x11Library, "XkbGetNames"));
-  const auto freeKeyboard = reinterpret_cast<decltype(&XkbFreeKeyboard)>(dlsym(b.x11Library, "XkbFreeKeyboard"));
-  if (!queryKeymap || !getMap || !getNames || !freeKeyboard) return;
-  Display* display = static_cast<Display*>(b.xDisplay);
-  XkbDescPtr keyboard = getMap(display, 0, XkbUseCoreKbd);  // none without the keyboard extension
-  if (!keyboard) return;
+// The keycode of each key of the key table in the X server's keyboard description, by the key's name
+// (read once: a keymap that changes while the program runs keeps its key names, short of a new keycode
+// set). False when the server has no keyboard description, or names none of the keys.
+bool FindKeycodes(Display* display, std::array<unsigned char, kKeyCount>* keycodes) {
+  keycodes->fill(0);
+  XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);  // none without the keyboard extension
+  if (!keyboard) return false;
   bool found = false;
-  if (getNames(display, XkbKeyNamesMask, keyboard) == Success && keyboard->names && keyboard->names->keys) {
+  if (XkbGetNames(display, XkbKeyNamesMask, keyboard) == Success && keyboard->names && keyboard->names->keys) {
     for (int code = keyboard->min_key_code; code <= keyboard->max_key_code && code <= 255; ++code) {
       const char(&name)[XkbKeyNameLength] = keyboard->names->keys[code].name;
       for (size_t i = 0; i < kKeyCount; ++i) {
-        if (b.xKeycodes[i] == 0 && (IsKeyName(name, kKeyRows[i].xName) || IsKeyName(name, kKeyRows[i].xOtherName))) {
-          b.xKeycodes[i] = static_cast<unsigned char>(code);
+        if ((*keycodes)[i] == 0 && (IsKeyName(name, kKeyRows[i].xName) || IsKeyName(name, kKeyRows[i].xOtherName))) {
+          (*keycodes)[i] = static_cast<unsigned char>(code);
           found = true;
         }
       }
     }
   }
-  freeKeyboard(keyboard, 0, True);
-  if (found) b.queryKeymap = queryKeymap;
-#endif
+  XkbFreeKeyboard(keyboard, 0, True);
+  return found;
 }
+
+// The keys down in a key vector as the X server sends it: one bit a keycode (keycodes below 8 do not
+// exist, and a KeymapNotify event leaves their byte unset).
+DeliveredKeys::Keys KeysOf(const char (&vector)[32]) {
+  DeliveredKeys::Keys keys;
+  for (unsigned code = 8; code < 256; ++code) keys[code] = (static_cast<unsigned char>(vector[code >> 3]) >> (code & 7)) & 1;
+  return keys;
+}
+
+// Opens the kit's own connection to the window's X server and selects the window's key and focus events
+// on it; the keys already down are held over, since their presses went elsewhere. Leaves keyDisplay null
+// when any of it cannot be had, so that the keys are read from SDL's key state instead.
+void StartKeyWatch(SdlBackend& b) {
+  b.keys = DeliveredKeys{};
+  if (!b.xDisplay) return;
+  Display* display = XOpenDisplay(XDisplayString(b.xDisplay));
+  if (!display) return;
+  // Without detectable repeat, a held key's repeats come as a release and a new press each, which
+  // would end a key held over and read as presses of their own. It is each connection's own setting.
+  Bool repeatDetectable = False;
+  if (!FindKeycodes(display, &b.xKeycodes) || !XkbSetDetectableAutoRepeat(display, True, &repeatDetectable) ||
+      !repeatDetectable) {
+    XCloseDisplay(display);
+    return;
+  }
+  for (size_t i = 0; i < kKeyCount; ++i)
+    if (b.xKeycodes[i] != 0 && IsModifier(kKeyRows[i].sdl)) b.keys.modifiers[b.xKeycodes[i]] = true;
+  XSelectInput(display, b.xWindow, KeyPressMask | KeyReleaseMask | FocusChangeMask | KeymapStateMask);
+  char down[32] = {};
+  XQueryKeymap(display, down);  // a round trip, so the selection holds before the window is focused
+  b.keys.GainKeyboard(KeysOf(down));
+  b.keyDisplay = display;
+}
+
+// Takes every event waiting on the kit's own connection into the key state. Events another client sent
+// (XSendEvent) are not the keyboard's and are passed over.
+void ReadKeyEvents(SdlBackend& b) {
+  if (!b.keyDisplay) return;
+  while (XPending(b.keyDisplay) > 0) {
+    XEvent e;
+    XNextEvent(b.keyDisplay, &e);
+    if (e.xany.send_event) continue;
+    switch (e.type) {
+      case KeyPress: b.keys.Press(e.xkey.keycode); break;
+      case KeyRelease: b.keys.Release(e.xkey.keycode); break;
+      // The keyboard went to another window or to a grab; a move to a window inside this one (there is
+      // none) would keep it.
+      case FocusOut: if (e.xfocus.detail != NotifyInferior) b.keys.LoseKeyboard(); break;
+      // Sent right after each FocusIn: the keys down as the keyboard comes back.
+      case KeymapNotify: b.keys.GainKeyboard(KeysOf(e.xkeymap.key_vector)); break;
+      default: break;
+    }
+  }
+}
+
+void StopKeyWatch(SdlBackend& b) {
+  if (b.keyDisplay) XCloseDisplay(b.keyDisplay);
+  b.keyDisplay = nullptr;
+  b.xDisplay = nullptr;
+  b.xWindow = 0;
+}
+#endif
 
 // Tells the input method where the active entry's caret was drawn, so that its composition and
 // candidate windows open beside it; only when the place changed.
@@ -500,8 +553,10 @@ int BackendStart() {
     hz = mode.refresh_rate;
   b.periodNs = 1000000000LL / hz;
 
-  FindPointerQuery(b);
-  FindKeyQuery(b);
+#if defined(SDL_VIDEO_DRIVER_X11)
+  FindX11Window(b);
+  StartKeyWatch(b);
+#endif
   MakeActive(b);
   b.inputRectSet = false;
   return 0;
@@ -522,12 +577,9 @@ void BackendShutDown() {
   b.focused = b.minimised = false;
   b.presented = b.repaint = b.textInput = false;
   b.clipboard.clear();
-  b.queryPointer = nullptr;
-  b.queryKeymap = nullptr;
-  b.xDisplay = nullptr;
-  b.xWindow = 0;
-  if (b.x11Library) dlclose(b.x11Library);
-  b.x11Library = nullptr;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  StopKeyWatch(b);
+#endif
   ReleaseInstanceLock(&b.lockFd);
 }
 
@@ -547,6 +599,9 @@ int BackendPump() {
     }
   }
   b.repaint = false;  // active: the pass about to run presents a fresh frame
+#if defined(SDL_VIDEO_DRIVER_X11)
+  ReadKeyEvents(b);
+#endif
   if (b.closed) {
     Kit().quitRequested = true;
     return -1;
@@ -577,16 +632,22 @@ int BackendPresent(const unsigned char* pixels, int stride) {
 void BackendMouse(int* x, int* y, int* buttons) {
   SdlBackend& b = B();
   int px = 0, py = 0, bits = 0;
-  unsigned long root = 0, child = 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Window root = 0, child = 0;
   int rootX = 0, rootY = 0;
   unsigned int mask = 0;
-  if (b.queryPointer &&
-      b.queryPointer(b.xDisplay, b.xWindow, &root, &child, &rootX, &rootY, &px, &py, &mask) != 0) {
-    // Window-relative already and unclipped. Core button masks: 1 << 8 left, 1 << 9 middle, 1 << 10 right.
-    if (mask & (1u << 8)) bits |= 1;
-    if (mask & (1u << 10)) bits |= 2;
-    if (mask & (1u << 9)) bits |= 4;
-  } else if (b.window) {
+  const bool fromServer =
+      b.xDisplay && XQueryPointer(b.xDisplay, b.xWindow, &root, &child, &rootX, &rootY, &px, &py, &mask) != 0;
+  if (fromServer) {
+    // Window-relative already and unclipped.
+    if (mask & Button1Mask) bits |= 1;
+    if (mask & Button3Mask) bits |= 2;
+    if (mask & Button2Mask) bits |= 4;
+  }
+#else
+  const bool fromServer = false;
+#endif
+  if (!fromServer && b.window) {
     // The pointer is on another screen of the display, or this is not X11: SDL's global state.
     int gx = 0, gy = 0, wx = 0, wy = 0;
     const Uint32 state = SDL_GetGlobalMouseState(&gx, &gy);
@@ -607,13 +668,10 @@ int BackendKeyDown(int keyCode) {
   if (!b.window || keyCode < 0 || keyCode > 255) return 0;
   const int row = kRowIndex[static_cast<size_t>(keyCode)];
   if (row < 0) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
   const unsigned xKey = b.xKeycodes[static_cast<size_t>(row)];
-  if (b.queryKeymap && xKey != 0) {
-    // The server's state of every key, one bit per keycode: one round trip, at the time of the call.
-    char keys[32] = {};
-    b.queryKeymap(b.xDisplay, keys);
-    return (static_cast<unsigned char>(keys[xKey >> 3]) >> (xKey & 7)) & 1;
-  }
+  if (b.keyDisplay && xKey != 0) return b.keys.IsDown(xKey) ? 1 : 0;
+#endif
   const SDL_Scancode sc = kKeyRows[row].sdl;
   int count = 0;
   const Uint8* keys = SDL_GetKeyboardState(&count);

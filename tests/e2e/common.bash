@@ -27,6 +27,7 @@ e2e_setup() {
   QUELLITH=$(realpath "$1")
   MAKE_SAMPLES=$(realpath "$2")
   XCLOSE=$(realpath "$3")
+  XGRAB="$(dirname "$XCLOSE")/xgrab"  # the build's other X helper, made beside xclose
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/quellith-$name.XXXXXX")
   export XDG_RUNTIME_DIR="$WORK/run"
   mkdir -m 700 "$XDG_RUNTIME_DIR"

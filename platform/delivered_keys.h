@@ -1,0 +1,43 @@
+// delivered_keys.h - which keys are down, as told by the key events a window system delivers to one
+// window, and by nothing else.
+//
+// A key reads down from the press delivered to the window until its release. Whatever the window is not
+// sent cannot make a key read down: a key another program grabbed, or any key pressed while another
+// program holds the keyboard, goes to that program. A window that loses the keyboard (to another window
+// or to a grab) is sent no releases, so every key reads up from then on. When the window gets the
+// keyboard again it is told which keys are down at that moment: a modifier held then reads down, as a
+// modifier held while a window gains the focus does everywhere, while any other key held then was
+// pressed for someone else and is held over: it reads up, its repeats included, until it is released.
+//
+// Keys are the window system's key codes, 0 to 255. Plain state, no calls into the window system.
+#pragma once
+
+#include <bitset>
+
+struct DeliveredKeys {
+  using Keys = std::bitset<256>;
+  Keys modifiers;  // key codes whose state is taken over when the window gets the keyboard
+  Keys down;       // pressed in the window and not released since
+  Keys heldOver;   // already down when the window got the keyboard, and not released since
+
+  // A press delivered to the window, or a repeat of one.
+  void Press(unsigned code) {
+    if (code < 256 && !heldOver[code]) down[code] = true;
+  }
+  void Release(unsigned code) {
+    if (code >= 256) return;
+    down[code] = false;
+    heldOver[code] = false;
+  }
+  // The keyboard went to another window or to another program's grab.
+  void LoseKeyboard() {
+    down.reset();
+    heldOver.reset();
+  }
+  // The keyboard came back, with these keys down at that moment.
+  void GainKeyboard(const Keys& downNow) {
+    heldOver = (heldOver | (downNow & ~modifiers & ~down)) & downNow;
+    down = (down | (downNow & modifiers)) & downNow;
+  }
+  bool IsDown(unsigned code) const { return code < 256 && down[code]; }
+};
