@@ -448,6 +448,12 @@ void StopKeyWatch(SdlBackend& b) {
   b.xDisplay = nullptr;
   b.xWindow = 0;
 }
+#else
+// Built without X11: the pointer and the keys are SDL's.
+void FindX11Window(SdlBackend&) {}
+void StartKeyWatch(SdlBackend&) {}
+void ReadKeyEvents(SdlBackend&) {}
+void StopKeyWatch(SdlBackend&) {}
 #endif
 
 // Tells the input method where the active entry's caret was drawn, so that its composition and
@@ -553,10 +559,8 @@ int BackendStart() {
     hz = mode.refresh_rate;
   b.periodNs = 1000000000LL / hz;
 
-#if defined(SDL_VIDEO_DRIVER_X11)
   FindX11Window(b);
   StartKeyWatch(b);
-#endif
   MakeActive(b);
   b.inputRectSet = false;
   return 0;
@@ -577,9 +581,7 @@ void BackendShutDown() {
   b.focused = b.minimised = false;
   b.presented = b.repaint = b.textInput = false;
   b.clipboard.clear();
-#if defined(SDL_VIDEO_DRIVER_X11)
   StopKeyWatch(b);
-#endif
   ReleaseInstanceLock(&b.lockFd);
 }
 
@@ -589,19 +591,19 @@ int BackendPump() {
   PlaceInputMethod(b);
   SDL_Event e;
   while (!b.closed && SDL_PollEvent(&e)) HandleEvent(b, e);
+  ReadKeyEvents(b);
   // Hold while the window is inactive, still answering the system: clipboard requests, and the last
-  // frame shown again whenever the window is uncovered, shown or restored.
+  // frame shown again whenever the window is uncovered, shown or restored; the key events keep being
+  // taken in, so the keys are up to date when the hold ends.
   while (!b.closed && (!b.focused || b.minimised)) {
     if (b.repaint) Repaint(b);
     if (SDL_WaitEventTimeout(&e, 25)) {
       HandleEvent(b, e);
       while (!b.closed && SDL_PollEvent(&e)) HandleEvent(b, e);
     }
+    ReadKeyEvents(b);
   }
   b.repaint = false;  // active: the pass about to run presents a fresh frame
-#if defined(SDL_VIDEO_DRIVER_X11)
-  ReadKeyEvents(b);
-#endif
   if (b.closed) {
     Kit().quitRequested = true;
     return -1;
