@@ -442,6 +442,7 @@ void ReadKeyEvents(SdlBackend& b) {
   }
 }
 
+// Closes the kit's own connection, and forgets SDL's and the window.
 void StopKeyWatch(SdlBackend& b) {
   if (b.keyDisplay) XCloseDisplay(b.keyDisplay);
   b.keyDisplay = nullptr;
