@@ -38,18 +38,33 @@ bool IsAbsoluteDirectory(const char* path) {
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A folder we own that no one else may enter or write into.
-bool IsPrivateFolder(int fd, bool exactly0700) {
+// A folder we own, may read, write and search, and that no one else may enter or write into.
+bool IsPrivateFolder(int fd) {
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-  return exactly0700 ? (st.st_mode & 0777) == 0700 : (st.st_mode & 077) == 0;
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700;
+}
+
+// Opens the folder `name` in `parent`, never through a link, making it first when missing. A folder it
+// makes gets mode 0700 whatever the umask, set by name (never through a link) right after making it: a
+// umask without the owner's read would keep it from being opened. *made tells whether this call made it.
+int OpenOrMakeFolder(int parent, const char* name, bool* made) {
+  *made = mkdirat(parent, name, 0700) == 0;  // fails when something is there already
+  if (*made) (void)fchmodat(parent, name, 0700, AT_SYMLINK_NOFOLLOW);  // the check on what is opened follows
+  return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
 }
 
 enum class Take { Held, Busy, Unusable };
 
-// Opens (making it when missing) the lock file in the folder and locks it.
+// Opens the lock file in the folder and locks it. When missing it is made with mode 0600 whatever the
+// umask, set before it is locked, so every copy that finds it can open it. flock needs no more than a
+// read-only descriptor.
 Take LockIn(int folder, const std::string& file, int* fd) {
-  const int f = openat(folder, file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  constexpr int kOpen = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int f = openat(folder, file.c_str(), kOpen | O_CREAT | O_EXCL, 0600);
+  if (f >= 0)
+    (void)fchmod(f, 0600);
+  else if (errno == EEXIST)
+    f = openat(folder, file.c_str(), kOpen);
   if (f < 0) return Take::Unusable;
   struct stat st {};
   if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
@@ -71,7 +86,7 @@ Take LockInRuntimeFolder(const std::string& file, int* fd) {
   if (!runtime || runtime[0] != '/') return Take::Unusable;
   const int folder = open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (folder < 0) return Take::Unusable;
-  const Take take = IsPrivateFolder(folder, true) ? LockIn(folder, file, fd) : Take::Unusable;
+  const Take take = IsPrivateFolder(folder) ? LockIn(folder, file, fd) : Take::Unusable;
   close(folder);
   return take;
 }
@@ -85,11 +100,13 @@ Take LockInTemporaryFolder(const std::string& name, const std::string& file, int
   Take take = Take::Unusable;
   for (int k = 0; k < kFolderNames && take == Take::Unusable; ++k) {
     const std::string candidate = k == 0 ? stem : stem + "." + std::to_string(k);
-    (void)mkdirat(base, candidate.c_str(), 0700);  // fails when something is there already
-    const int folder = openat(base, candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (folder < 0) continue;  // not a folder, or a link
-    if (IsPrivateFolder(folder, false)) take = LockIn(folder, file, fd);
-    close(folder);
+    bool made = false;
+    const int folder = OpenOrMakeFolder(base, candidate.c_str(), &made);
+    if (folder >= 0) {  // else not a folder, or a link
+      if (IsPrivateFolder(folder)) take = LockIn(folder, file, fd);
+      close(folder);
+    }
+    if (made && take != Take::Held) unlinkat(base, candidate.c_str(), AT_REMOVEDIR);  // only when empty
   }
   close(base);
   return take;

@@ -1,9 +1,12 @@
 // instance_lock_test.cpp - the single-copy lock: where it lives, and that whatever another user plants
 // in the shared temporary folder, two takes still exclude each other and no planted link is followed.
 //
-// A temporary folder of the test's own stands in for /tmp (TMPDIR). A planted folder of another user
-// needs root to make (chown); those rows are skipped otherwise.
+// A temporary folder of the test's own stands in for /tmp (TMPDIR). What depends on permissions runs in
+// child processes as ordinary users: root, whom no permission refuses, turns them into nobody and, for
+// another user, a second unprivileged id; any other user runs them as itself, and rows that need a second
+// user or a folder of another user (chown) are skipped then.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "platform/instance_lock.h"
@@ -22,13 +26,37 @@ namespace {
 
 constexpr uid_t kOtherUser = 65534;  // nobody
 
+// The user the takes in child processes run as: nobody for root, else the test's own user.
+uid_t OrdinaryUser() { return geteuid() == 0 ? 65534 : geteuid(); }
+
+// Turns this (child) process into the user; nothing to do when it is that user already.
+bool BecomeUser(uid_t user) {
+  if (user == geteuid()) return true;
+  return setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0;
+}
+
+// Removes everything in the folder, first opening up the folders in it that a take under a strict umask
+// may have left closed even to their owner.
+void Empty(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (fs::symlink_status(entry.path(), ec).type() == fs::file_type::directory) {
+      chmod(entry.path().c_str(), 0700);
+      Empty(entry.path());
+    }
+    fs::remove_all(entry.path(), ec);
+  }
+}
+
 // The environment of one case: TMPDIR names the stand-in temporary folder; XDG_RUNTIME_DIR as the case
-// sets it. Both are put back afterwards.
+// sets it. Both are put back afterwards. The test's folder is open to search, so that the ordinary users
+// of the child processes reach what is in it.
 class InstanceLock : public ::testing::Test {
  protected:
   void SetUp() override {
     Save("TMPDIR", &tmpdir_);
     Save("XDG_RUNTIME_DIR", &runtime_);
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
     tmp = dir_.path() + "/tmp";
     ASSERT_TRUE(fs::create_directory(tmp));
     fs::permissions(tmp, fs::perms::all | fs::perms::sticky_bit);  // shared, as /tmp is
@@ -36,11 +64,20 @@ class InstanceLock : public ::testing::Test {
     unsetenv("XDG_RUNTIME_DIR");
   }
   void TearDown() override {
+    ClearTemporaryFolder();
     Restore("TMPDIR", tmpdir_);
     Restore("XDG_RUNTIME_DIR", runtime_);
   }
-  // The folder the private lock folder is first looked for in the temporary folder.
-  std::string PrivateName() const { return tmp + "/Quellith-" + std::to_string(geteuid()); }
+  // The folder the private lock folder of the user is first looked for in the temporary folder.
+  std::string PrivateName(uid_t user = geteuid()) const { return tmp + "/Quellith-" + std::to_string(user); }
+  // A folder beside the temporary folder.
+  std::string Beside(const char* name) const { return dir_.path() + "/" + name; }
+  // Empties the temporary folder.
+  void ClearTemporaryFolder() const { Empty(tmp); }
+  // What is in the temporary folder.
+  int EntriesInTemporaryFolder() const {
+    return static_cast<int>(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()));
+  }
 
   std::string tmp;
 
@@ -81,6 +118,65 @@ int TakeInAChild() {
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
+
+// What a take in another process gave.
+enum class Outcome { Held, Unguarded, Refused, Broken };
+std::ostream& operator<<(std::ostream& out, Outcome o) {
+  const char* names[] = {"held", "ran unguarded", "refused", "broken (the child failed)"};
+  return out << names[static_cast<int>(o)];
+}
+
+// A take in a child process run as the user under the umask. The child keeps what it took until this
+// object goes, so that other takes meet it.
+class ChildTake {
+ public:
+  ChildTake(uid_t user, mode_t mask) {
+    int report[2], hold[2];
+    if (pipe(report) != 0) return;
+    if (pipe(hold) != 0) {
+      close(report[0]);
+      close(report[1]);
+      return;
+    }
+    child_ = fork();
+    if (child_ == 0) {
+      close(report[0]);
+      close(hold[1]);
+      umask(mask);
+      char got = 'b';
+      if (BecomeUser(user)) {
+        int fd = -1;
+        const int may = TakeInstanceLock("Quellith", &fd);
+        got = may == 0 ? (fd == -1 ? 'r' : 'b') : fd >= 0 ? 'h' : 'u';
+      }
+      if (write(report[1], &got, 1) != 1) _exit(1);
+      char end;
+      (void)!read(hold[0], &end, 1);  // returns once the parent closes its end
+      _exit(0);
+    }
+    close(report[1]);
+    close(hold[0]);
+    hold_ = hold[1];
+    char got = 'b';
+    if (child_ > 0 && read(report[0], &got, 1) == 1) {
+      outcome = got == 'h' ? Outcome::Held : got == 'u' ? Outcome::Unguarded : got == 'r' ? Outcome::Refused
+                                                                                          : Outcome::Broken;
+    }
+    close(report[0]);
+  }
+  ~ChildTake() {
+    close(hold_);
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+  }
+  ChildTake(const ChildTake&) = delete;
+  ChildTake& operator=(const ChildTake&) = delete;
+
+  Outcome outcome = Outcome::Broken;
+
+ private:
+  pid_t child_ = -1;
+  int hold_ = -1;
+};
 
 // Takes the lock and checks it: held in a folder of ours that no one else may write into, where
 // expected when given; a second take in this process and one in another process are refused; once
@@ -156,7 +252,7 @@ TEST_F(InstanceLock, WhateverIsPlantedInTheTemporaryFolderTheGuardHolds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.plant == Plant::OthersFolder && geteuid() != 0) continue;  // chown needs root
-    for (const auto& entry : fs::directory_iterator(tmp)) fs::remove_all(entry.path());
+    ClearTemporaryFolder();
     ASSERT_TRUE(PlantAt(c.plant, PrivateName(), victim));
     ASSERT_TRUE(PlantAt(c.plant, PrivateName() + ".lock", victim));
     ASSERT_TRUE(PlantAt(c.next, PrivateName() + ".1", victim));
@@ -198,7 +294,7 @@ TEST_F(InstanceLock, TheRuntimeFolderIsUsedOnlyWhenPrivate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.needsRoot && geteuid() != 0) continue;
-    for (const auto& entry : fs::directory_iterator(tmp)) fs::remove_all(entry.path());
+    ClearTemporaryFolder();
     if (c.mode != 0) {
       ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
       ASSERT_EQ(chmod(runtime.c_str(), c.mode), 0);
@@ -213,6 +309,44 @@ TEST_F(InstanceLock, TheRuntimeFolderIsUsedOnlyWhenPrivate) {
     CheckExclusive(c.used ? runtime : PrivateName());
     unsetenv("XDG_RUNTIME_DIR");
     chmod(runtime.c_str(), 0700);
+  }
+}
+
+// Under a strict umask the folder and the lock file still get modes that let the next copy open the lock:
+// a take from another process while one holds it is refused, and at most the one folder is made in the
+// temporary folder.
+TEST_F(InstanceLock, UnderAStrictUmaskASecondCopyIsRefused) {
+  const std::string runtime = Beside("run");
+  struct Case {
+    const char* name;
+    mode_t mask;
+    bool inRuntime;  // a private runtime folder of the user is given
+  };
+  const Case cases[] = {
+      {"0177: a folder made without search", 0177, false},
+      {"0377: a lock file made without write", 0377, true},
+      {"0777: a folder and a lock file made without any permission", 0777, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTemporaryFolder();
+    fs::remove_all(runtime);
+    if (c.inRuntime) {
+      ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+      ASSERT_EQ(chown(runtime.c_str(), OrdinaryUser(), OrdinaryUser()), 0);
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    {
+      ChildTake first(OrdinaryUser(), c.mask);
+      EXPECT_EQ(first.outcome, Outcome::Held);
+      ChildTake second(OrdinaryUser(), c.mask);
+      EXPECT_EQ(second.outcome, Outcome::Refused);
+    }
+    const std::string lock = (c.inRuntime ? runtime : PrivateName(OrdinaryUser())) + "/Quellith.lock";
+    std::error_code ec;
+    EXPECT_TRUE(fs::exists(lock, ec)) << lock;
+    EXPECT_EQ(EntriesInTemporaryFolder(), c.inRuntime ? 0 : 1);
+    unsetenv("XDG_RUNTIME_DIR");
   }
 }
 
