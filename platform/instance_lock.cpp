@@ -19,6 +19,9 @@ namespace {
 
 // How many names the private folder in the temporary folder may take before the guard is given up.
 constexpr int kFolderNames = 16;
+// How a folder of the row and a lock file are opened: never through a link, never waiting (on a FIFO).
+constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+constexpr int kOpenFile = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 
 std::string LockName(const std::string& title) {
   std::string name;
@@ -50,7 +53,7 @@ bool IsPrivateFolder(int fd) {
 int OpenOrMakeFolder(int parent, const char* name, bool* made) {
   *made = mkdirat(parent, name, 0700) == 0;  // fails when something is there already
   if (*made) (void)fchmodat(parent, name, 0700, AT_SYMLINK_NOFOLLOW);  // the check on what is opened follows
-  return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  return openat(parent, name, kOpenFolder);
 }
 
 enum class Take { Held, Busy, Unusable };
@@ -59,12 +62,11 @@ enum class Take { Held, Busy, Unusable };
 // umask, set before it is locked, so every copy that finds it can open it. flock needs no more than a
 // read-only descriptor.
 Take LockIn(int folder, const std::string& file, int* fd) {
-  constexpr int kOpen = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  int f = openat(folder, file.c_str(), kOpen | O_CREAT | O_EXCL, 0600);
+  int f = openat(folder, file.c_str(), kOpenFile | O_CREAT | O_EXCL, 0600);
   if (f >= 0)
     (void)fchmod(f, 0600);
   else if (errno == EEXIST)
-    f = openat(folder, file.c_str(), kOpen);
+    f = openat(folder, file.c_str(), kOpenFile);
   if (f < 0) return Take::Unusable;
   struct stat st {};
   if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
@@ -91,22 +93,71 @@ Take LockInRuntimeFolder(const std::string& file, int* fd) {
   return take;
 }
 
-// The lock in the first of the private folder's names that is, or can be made, a private folder of ours.
+// The name of the row's k-th folder in the temporary folder: "<name>-<uid>", then ".1", ".2", ...
+std::string RowName(const std::string& stem, int k) { return k == 0 ? stem : stem + "." + std::to_string(k); }
+
+// The lock under one name of the row, when that is, or can be made, a private folder of ours. A folder
+// made here and not used is removed again (only when empty: another take may have put its lock in it).
+Take LockUnder(int base, const std::string& folderName, const std::string& file, int* fd) {
+  bool made = false;
+  const int folder = OpenOrMakeFolder(base, folderName.c_str(), &made);
+  Take take = Take::Unusable;
+  if (folder >= 0) {  // else not a folder, or a link
+    if (IsPrivateFolder(folder)) take = LockIn(folder, file, fd);
+    close(folder);
+  }
+  if (made && take != Take::Held) unlinkat(base, folderName.c_str(), AT_REMOVEDIR);
+  return take;
+}
+
+// Whether another take holds the lock file in the folder. A shared lock is tried for the instant of the
+// look only, so two copies looking at once do not see each other. A lock file that cannot be opened is
+// held by no one: whoever holds it opened it read-only as this same user.
+bool HeldIn(int folder, const std::string& file) {
+  const int f = openat(folder, file.c_str(), kOpenFile);
+  if (f < 0) return false;
+  struct stat st {};
+  const bool held = fstat(f, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                    flock(f, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(f);  // and with it the shared lock
+  return held;
+}
+
+// Whether the lock in a private folder of ours under any name of the row but the skipped one is held.
+bool HeldInRow(int base, const std::string& stem, const std::string& file, int skip) {
+  for (int k = 0; k < kFolderNames; ++k) {
+    if (k == skip) continue;
+    const int folder = openat(base, RowName(stem, k).c_str(), kOpenFolder);
+    if (folder < 0) continue;
+    const bool held = IsPrivateFolder(folder) && HeldIn(folder, file);
+    close(folder);
+    if (held) return true;
+  }
+  return false;
+}
+
+// The lock in the temporary folder, under the first name of the row that is, or can be made, a private
+// folder of ours. Another user may take names of the row and let them go at any time, so one take may
+// settle on another name than the next. So a take is refused while the lock under any other name of the
+// row is held: looked at before taking, so that nothing is made while a copy runs, and again after
+// taking, so that of two takes at the same instant the later sees the earlier. Takes are ordered by their
+// flock, and the later one looks after the earlier holds its lock, in a folder that no one else can
+// remove or rename in a temporary folder with the sticky bit. Both takes may be refused then, never both
+// let run.
 Take LockInTemporaryFolder(const std::string& name, const std::string& file, int* fd) {
   const char* tmp = std::getenv("TMPDIR");
   const int base = open(IsAbsoluteDirectory(tmp) ? tmp : "/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (base < 0) return Take::Unusable;
   const std::string stem = name + "-" + std::to_string(static_cast<unsigned long>(geteuid()));
-  Take take = Take::Unusable;
-  for (int k = 0; k < kFolderNames && take == Take::Unusable; ++k) {
-    const std::string candidate = k == 0 ? stem : stem + "." + std::to_string(k);
-    bool made = false;
-    const int folder = OpenOrMakeFolder(base, candidate.c_str(), &made);
-    if (folder >= 0) {  // else not a folder, or a link
-      if (IsPrivateFolder(folder)) take = LockIn(folder, file, fd);
-      close(folder);
-    }
-    if (made && take != Take::Held) unlinkat(base, candidate.c_str(), AT_REMOVEDIR);  // only when empty
+  Take take = HeldInRow(base, stem, file, -1) ? Take::Busy : Take::Unusable;
+  int k = 0;  // the name taken
+  while (take == Take::Unusable && k < kFolderNames) {
+    take = LockUnder(base, RowName(stem, k), file, fd);
+    if (take == Take::Unusable) ++k;
+  }
+  if (take == Take::Held && HeldInRow(base, stem, file, k)) {
+    ReleaseInstanceLock(fd);
+    take = Take::Busy;
   }
   close(base);
   return take;

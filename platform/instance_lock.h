@@ -5,11 +5,15 @@
 // lives in a folder no other user can write into:
 //  - XDG_RUNTIME_DIR, when it is an absolute path to a folder we own with mode 0700;
 //  - otherwise a private folder of our own in the temporary folder ($TMPDIR when it is an absolute path
-//    to a folder, else /tmp) named "<name>-<uid>": made with mode 0700 when missing and used only when it
-//    is a folder, not a link, owned by us and closed to everyone else. In a shared temporary folder
-//    another user can plant a file, a link, a FIFO or a folder of theirs under that name; then the next
-//    of a short, fixed row of names ("<name>-<uid>.1", ".2", ...) is used, so that every copy still finds
-//    the same place. A planted link is never followed, and nothing it points at is opened or created.
+//    to a folder, else /tmp) named "<name>-<uid>": made with mode 0700 (whatever the umask) when missing
+//    and used only when it is a folder, not a link, owned by us with mode 0700. In a shared temporary
+//    folder another user can plant a file, a link, a FIFO or a folder of theirs under that name, and
+//    remove it again at any time; then the next of a short, fixed row of names ("<name>-<uid>.1", ".2",
+//    ...) is used, and a take is refused while the lock in any private folder of ours in the row is held
+//    (looked at before taking and again after), so two copies meet whichever name each settled on. Two
+//    copies starting at the same instant while names are planted or removed may then both be refused,
+//    never both let run. A planted link is never followed, and nothing it points at is opened or created.
+// The lock file is made with mode 0600 whatever the umask, and opened read-only, all flock needs.
 // Only when no such place can be had (every name of the row taken, a temporary folder we cannot write)
 // does the program run without the guard; that is logged while the kit's log is on.
 #pragma once

@@ -14,8 +14,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/instance_lock.h"
 #include "support/fixtures.h"
@@ -24,10 +26,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t kOtherUser = 65534;  // nobody
+constexpr uid_t kOtherUser = 65533;  // an unprivileged id of no one in particular
 
 // The user the takes in child processes run as: nobody for root, else the test's own user.
 uid_t OrdinaryUser() { return geteuid() == 0 ? 65534 : geteuid(); }
+// The user who plants things in the temporary folder: another user for root, else the test's own user.
+uid_t Planter() { return geteuid() == 0 ? kOtherUser : geteuid(); }
 
 // Turns this (child) process into the user; nothing to do when it is that user already.
 bool BecomeUser(uid_t user) {
@@ -46,6 +50,14 @@ void Empty(const std::string& folder) {
     }
     fs::remove_all(entry.path(), ec);
   }
+}
+
+// Runs the step in a child process as the user; gives whether it succeeded.
+bool AsUser(uid_t user, const std::function<bool()>& step) {
+  const pid_t child = fork();
+  if (child == 0) _exit(BecomeUser(user) && step() ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The environment of one case: TMPDIR names the stand-in temporary folder; XDG_RUNTIME_DIR as the case
@@ -105,18 +117,6 @@ class InstanceLock : public ::testing::Test {
 std::string FolderOf(int fd) {
   std::error_code ec;
   return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).parent_path().string();
-}
-
-// What another process gets from a take while this one holds the lock.
-int TakeInAChild() {
-  const pid_t child = fork();
-  if (child == 0) {
-    int fd = -1;
-    _exit(TakeInstanceLock("Quellith", &fd) == 0 && fd == -1 ? 0 : 1);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 // What a take in another process gave.
@@ -201,7 +201,7 @@ std::string CheckExclusive(const std::string& expectedFolder) {
   EXPECT_EQ(TakeInstanceLock("Quellith", &second), 0) << "a second take in the same process";
   EXPECT_EQ(second, -1);
   ReleaseInstanceLock(&second);
-  EXPECT_EQ(TakeInAChild(), 0) << "a take in another process";
+  EXPECT_EQ(ChildTake(geteuid(), 022).outcome, Outcome::Refused) << "a take in another process";
 
   ReleaseInstanceLock(&first);
   EXPECT_EQ(first, -1);
@@ -309,6 +309,45 @@ TEST_F(InstanceLock, TheRuntimeFolderIsUsedOnlyWhenPrivate) {
     CheckExclusive(c.used ? runtime : PrivateName());
     unsetenv("XDG_RUNTIME_DIR");
     chmod(runtime.c_str(), 0700);
+  }
+}
+
+// Another user plants something under names of the private folder's row, a copy starts and settles on a
+// later name, the other user removes some of the plants: a copy started then still meets the first one's
+// lock, and once the first one has ended, a copy takes it again.
+TEST_F(InstanceLock, APlantRemovedAfterACopyStartedLetsNoSecondCopyRun) {
+  struct Case {
+    const char* name;
+    Plant plant;
+    int planted;        // under the row's first so many names
+    int removed;        // which of them is removed again
+    bool needsTwoUsers;  // the plant must be another user's
+  };
+  const Case cases[] = {
+      {"another user's folder under the first name", Plant::OthersFolder, 1, 0, true},
+      {"a folder open to everyone under the first name", Plant::OpenFolder, 1, 0, false},
+      {"folders open to everyone under the first two names, the second removed", Plant::OpenFolder, 2, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsTwoUsers && Planter() == OrdinaryUser()) continue;
+    ClearTemporaryFolder();
+    std::vector<std::string> names;  // the plants' names, worked out here: the planting child is another user
+    for (int k = 0; k < c.planted; ++k) {
+      names.push_back(PrivateName(OrdinaryUser()) + (k == 0 ? "" : "." + std::to_string(k)));
+    }
+    for (const std::string& at : names) {
+      ASSERT_TRUE(AsUser(Planter(), [&] { return PlantAt(c.plant, at, tmp + "/victim"); }));
+    }
+    {
+      ChildTake first(OrdinaryUser(), 022);
+      ASSERT_EQ(first.outcome, Outcome::Held);
+      ASSERT_TRUE(AsUser(Planter(), [&] { return fs::remove(names[c.removed]); }));
+      ChildTake second(OrdinaryUser(), 022);
+      EXPECT_EQ(second.outcome, Outcome::Refused);
+    }
+    ChildTake again(OrdinaryUser(), 022);
+    EXPECT_EQ(again.outcome, Outcome::Held) << "the lock is taken again once the first copy ended";
   }
 }
 
