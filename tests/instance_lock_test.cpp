@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,21 +128,15 @@ std::ostream& operator<<(std::ostream& out, Outcome o) {
 }
 
 // A take in a child process run as the user under the umask. The child keeps what it took until this
-// object goes, so that other takes meet it.
+// object goes, so that other takes meet it. It reports and waits on one socket pair: a byte each way.
 class ChildTake {
  public:
   ChildTake(uid_t user, mode_t mask) {
-    int report[2], hold[2];
-    if (pipe(report) != 0) return;
-    if (pipe(hold) != 0) {
-      close(report[0]);
-      close(report[1]);
-      return;
-    }
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return;
     child_ = fork();
     if (child_ == 0) {
-      close(report[0]);
-      close(hold[1]);
+      close(ends[0]);
       umask(mask);
       char got = 'b';
       if (BecomeUser(user)) {
@@ -149,23 +144,21 @@ class ChildTake {
         const int may = TakeInstanceLock("Quellith", &fd);
         got = may == 0 ? (fd == -1 ? 'r' : 'b') : fd >= 0 ? 'h' : 'u';
       }
-      if (write(report[1], &got, 1) != 1) _exit(1);
       char end;
-      (void)!read(hold[0], &end, 1);  // returns once the parent closes its end
-      _exit(0);
+      _exit(send(ends[1], &got, 1, MSG_NOSIGNAL) == 1 && recv(ends[1], &end, 1, 0) >= 0 ? 0 : 1);
     }
-    close(report[1]);
-    close(hold[0]);
-    hold_ = hold[1];
+    close(ends[1]);
+    end_ = ends[0];
     char got = 'b';
-    if (child_ > 0 && read(report[0], &got, 1) == 1) {
+    if (child_ > 0 && recv(end_, &got, 1, 0) == 1) {
       outcome = got == 'h' ? Outcome::Held : got == 'u' ? Outcome::Unguarded : got == 'r' ? Outcome::Refused
                                                                                           : Outcome::Broken;
     }
-    close(report[0]);
   }
   ~ChildTake() {
-    close(hold_);
+    // A byte rather than the end of the socket: children forked later hold copies of this end.
+    (void)!send(end_, "", 1, MSG_NOSIGNAL);
+    close(end_);
     if (child_ > 0) waitpid(child_, nullptr, 0);
   }
   ChildTake(const ChildTake&) = delete;
@@ -175,7 +168,7 @@ class ChildTake {
 
  private:
   pid_t child_ = -1;
-  int hold_ = -1;
+  int end_ = -1;
 };
 
 // Takes the lock and checks it: held in a folder of ours that no one else may write into, where
