@@ -1,7 +1,9 @@
 // instance_lock.cpp - the single-copy lock (see instance_lock.h).
 //
-// Every folder and the lock file are opened relative to the folder that holds them (openat), each
-// checked on what was opened (fstat), so no entry can be swapped between the check and the use.
+// The folders of the temporary folder's row and every lock file are opened relative to the folder that
+// holds them (openat), never through a link; the runtime and cache folders, the user's own settings, by
+// their paths. Each is checked on what was opened (fstat), so no entry can be swapped between the check
+// and the use.
 #include "platform/instance_lock.h"
 
 #include <errno.h>
@@ -41,19 +43,27 @@ bool IsAbsoluteDirectory(const char* path) {
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A folder we own, may read, write and search, and that no one else may enter or write into.
-bool IsPrivateFolder(int fd) {
+// What a folder must bar everyone else from before the lock goes in it: a private folder bars entering
+// and writing; a closed one bars writing, so no one else can plant, remove or swap anything in it. (Under
+// POSIX ACLs the group bits are the mask, so a write granted to anyone else shows there.)
+constexpr mode_t kPrivate = 077;
+constexpr mode_t kClosed = 022;
+
+// A folder we own and may read, write and search, with none of the barred bits.
+bool IsOurFolder(int fd, mode_t barred) {
   struct stat st {};
-  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700;
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0700) == 0700 &&
+         (st.st_mode & barred) == 0;
 }
 
-// Opens the folder `name` in `parent`, never through a link, making it first when missing. A folder it
-// makes gets mode 0700 whatever the umask, set by name (never through a link) right after making it: a
-// umask without the owner's read would keep it from being opened. *made tells whether this call made it.
-int OpenOrMakeFolder(int parent, const char* name, bool* made) {
+// Opens the folder `name` in `parent` (through a link only when `followLink`), making it first when
+// missing. A folder it makes gets mode 0700 whatever the umask, set by name (never through a link) right
+// after making it: a umask without the owner's read would keep it from being opened. *made tells whether
+// this call made it.
+int OpenOrMakeFolder(int parent, const char* name, bool followLink, bool* made) {
   *made = mkdirat(parent, name, 0700) == 0;  // fails when something is there already
   if (*made) (void)fchmodat(parent, name, 0700, AT_SYMLINK_NOFOLLOW);  // the check on what is opened follows
-  return openat(parent, name, kOpenFolder);
+  return openat(parent, name, followLink ? kOpenFolder & ~O_NOFOLLOW : kOpenFolder);
 }
 
 enum class Take { Held, Busy, Unusable };
@@ -88,7 +98,7 @@ Take LockInRuntimeFolder(const std::string& file, int* fd) {
   if (!runtime || runtime[0] != '/') return Take::Unusable;
   const int folder = open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (folder < 0) return Take::Unusable;
-  const Take take = IsPrivateFolder(folder) ? LockIn(folder, file, fd) : Take::Unusable;
+  const Take take = IsOurFolder(folder, kPrivate) ? LockIn(folder, file, fd) : Take::Unusable;
   close(folder);
   return take;
 }
@@ -96,18 +106,39 @@ Take LockInRuntimeFolder(const std::string& file, int* fd) {
 // The name of the row's k-th folder in the temporary folder: "<name>-<uid>", then ".1", ".2", ...
 std::string RowName(const std::string& stem, int k) { return k == 0 ? stem : stem + "." + std::to_string(k); }
 
-// The lock under one name of the row, when that is, or can be made, a private folder of ours. A folder
-// made here and not used is removed again (only when empty: another take may have put its lock in it).
-Take LockUnder(int base, const std::string& folderName, const std::string& file, int* fd) {
+// The lock in the folder `name` in `parent`, when that is, or can be made, a folder of ours with none of
+// the barred bits. A folder made here and not used is removed again (only when empty: another take may
+// have put its lock in it).
+Take LockUnder(int parent, const std::string& name, bool followLink, mode_t barred, const std::string& file,
+               int* fd) {
   bool made = false;
-  const int folder = OpenOrMakeFolder(base, folderName.c_str(), &made);
+  const int folder = OpenOrMakeFolder(parent, name.c_str(), followLink, &made);
   Take take = Take::Unusable;
-  if (folder >= 0) {  // else not a folder, or a link
-    if (IsPrivateFolder(folder)) take = LockIn(folder, file, fd);
+  if (folder >= 0) {  // else not a folder, or a link not to be followed
+    if (IsOurFolder(folder, barred)) take = LockIn(folder, file, fd);
     close(folder);
   }
-  if (made && take != Take::Held) unlinkat(base, folderName.c_str(), AT_REMOVEDIR);
+  if (made && take != Take::Held) unlinkat(parent, name.c_str(), AT_REMOVEDIR);
   return take;
+}
+
+// The lock in the user's cache folder: XDG_CACHE_HOME when it is an absolute path, else $HOME/.cache.
+// The path is the user's own setting, so links in it are followed. The folder is made when missing, so
+// that the lock does not move there from the temporary folder once another program (the font library,
+// say) makes it. It must be ours and closed: then no one else can plant, remove or swap anything in it,
+// and the lock file goes directly in it (a private folder inside would guard nothing more), with mode
+// 0600 so that no one else can open it to hold it.
+Take LockInCacheFolder(const std::string& file, int* fd) {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string path;
+  if (cache && cache[0] == '/')
+    path = cache;
+  else if (home && home[0] == '/')
+    path = std::string(home) + "/.cache";
+  else
+    return Take::Unusable;
+  return LockUnder(AT_FDCWD, path, true, kClosed, file, fd);
 }
 
 // Whether another take holds the lock file in the folder. A shared lock is tried for the instant of the
@@ -129,7 +160,7 @@ bool HeldInRow(int base, const std::string& stem, const std::string& file, int s
     if (k == skip) continue;
     const int folder = openat(base, RowName(stem, k).c_str(), kOpenFolder);
     if (folder < 0) continue;
-    const bool held = IsPrivateFolder(folder) && HeldIn(folder, file);
+    const bool held = IsOurFolder(folder, kPrivate) && HeldIn(folder, file);
     close(folder);
     if (held) return true;
   }
@@ -152,7 +183,7 @@ Take LockInTemporaryFolder(const std::string& name, const std::string& file, int
   Take take = HeldInRow(base, stem, file, -1) ? Take::Busy : Take::Unusable;
   int k = 0;  // the name taken
   while (take == Take::Unusable && k < kFolderNames) {
-    take = LockUnder(base, RowName(stem, k), file, fd);
+    take = LockUnder(base, RowName(stem, k), false, kPrivate, file, fd);
     if (take == Take::Unusable) ++k;
   }
   if (take == Take::Held && HeldInRow(base, stem, file, k)) {
@@ -170,6 +201,7 @@ int TakeInstanceLock(const std::string& title, int* fd) {
   const std::string name = LockName(title);
   const std::string file = name + ".lock";
   Take take = LockInRuntimeFolder(file, fd);
+  if (take == Take::Unusable) take = LockInCacheFolder(file, fd);
   if (take == Take::Unusable) take = LockInTemporaryFolder(name, file, fd);
   if (take == Take::Busy) return 0;
   if (take == Take::Unusable && Kit().logEnabled)
