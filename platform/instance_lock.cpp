@@ -1,7 +1,9 @@
 // instance_lock.cpp - the single-copy lock (see instance_lock.h).
 //
-// Every folder and the lock file are opened relative to the folder that holds them (openat), each
-// checked on what was opened (fstat), so no entry can be swapped between the check and the use.
+// The folders of the temporary folder's row and every lock file are opened relative to the folder that
+// holds them (openat), never through a link; the runtime and cache folders, the user's own settings, by
+// their paths. Each is checked on what was opened (fstat), so no entry can be swapped between the check
+// and the use.
 #include "platform/instance_lock.h"
 
 #include <errno.h>
@@ -19,6 +21,9 @@ namespace {
 
 // How many names the private folder in the temporary folder may take before the guard is given up.
 constexpr int kFolderNames = 16;
+// How a folder of the row and a lock file are opened: never through a link, never waiting (on a FIFO).
+constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+constexpr int kOpenFile = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 
 std::string LockName(const std::string& title) {
   std::string name;
@@ -38,18 +43,40 @@ bool IsAbsoluteDirectory(const char* path) {
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A folder we own that no one else may enter or write into.
-bool IsPrivateFolder(int fd, bool exactly0700) {
+// What a folder must bar everyone else from before the lock goes in it: a private folder bars entering
+// and writing; a closed one bars writing, so no one else can plant, remove or swap anything in it. (Under
+// POSIX ACLs the group bits are the mask, so a write granted to anyone else shows there.)
+constexpr mode_t kPrivate = 077;
+constexpr mode_t kClosed = 022;
+
+// A folder we own and may read, write and search, with none of the barred bits.
+bool IsOurFolder(int fd, mode_t barred) {
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-  return exactly0700 ? (st.st_mode & 0777) == 0700 : (st.st_mode & 077) == 0;
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0700) == 0700 &&
+         (st.st_mode & barred) == 0;
+}
+
+// Opens the folder `name` in `parent` (through a link only when `followLink`), making it first when
+// missing. A folder it makes gets mode 0700 whatever the umask, set by name (never through a link) right
+// after making it: a umask without the owner's read would keep it from being opened. *made tells whether
+// this call made it.
+int OpenOrMakeFolder(int parent, const char* name, bool followLink, bool* made) {
+  *made = mkdirat(parent, name, 0700) == 0;  // fails when something is there already
+  if (*made) (void)fchmodat(parent, name, 0700, AT_SYMLINK_NOFOLLOW);  // the check on what is opened follows
+  return openat(parent, name, followLink ? kOpenFolder & ~O_NOFOLLOW : kOpenFolder);
 }
 
 enum class Take { Held, Busy, Unusable };
 
-// Opens (making it when missing) the lock file in the folder and locks it.
+// Opens the lock file in the folder and locks it. When missing it is made with mode 0600 whatever the
+// umask, set before it is locked, so every copy that finds it can open it. flock needs no more than a
+// read-only descriptor.
 Take LockIn(int folder, const std::string& file, int* fd) {
-  const int f = openat(folder, file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  int f = openat(folder, file.c_str(), kOpenFile | O_CREAT | O_EXCL, 0600);
+  if (f >= 0)
+    (void)fchmod(f, 0600);
+  else if (errno == EEXIST)
+    f = openat(folder, file.c_str(), kOpenFile);
   if (f < 0) return Take::Unusable;
   struct stat st {};
   if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
@@ -71,25 +98,97 @@ Take LockInRuntimeFolder(const std::string& file, int* fd) {
   if (!runtime || runtime[0] != '/') return Take::Unusable;
   const int folder = open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (folder < 0) return Take::Unusable;
-  const Take take = IsPrivateFolder(folder, true) ? LockIn(folder, file, fd) : Take::Unusable;
+  const Take take = IsOurFolder(folder, kPrivate) ? LockIn(folder, file, fd) : Take::Unusable;
   close(folder);
   return take;
 }
 
-// The lock in the first of the private folder's names that is, or can be made, a private folder of ours.
+// The name of the row's k-th folder in the temporary folder: "<name>-<uid>", then ".1", ".2", ...
+std::string RowName(const std::string& stem, int k) { return k == 0 ? stem : stem + "." + std::to_string(k); }
+
+// The lock in the folder `name` in `parent`, when that is, or can be made, a folder of ours with none of
+// the barred bits. A folder made here and not used is removed again (only when empty: another take may
+// have put its lock in it).
+Take LockUnder(int parent, const std::string& name, bool followLink, mode_t barred, const std::string& file,
+               int* fd) {
+  bool made = false;
+  const int folder = OpenOrMakeFolder(parent, name.c_str(), followLink, &made);
+  Take take = Take::Unusable;
+  if (folder >= 0) {  // else not a folder, or a link not to be followed
+    if (IsOurFolder(folder, barred)) take = LockIn(folder, file, fd);
+    close(folder);
+  }
+  if (made && take != Take::Held) unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+  return take;
+}
+
+// The lock in the user's cache folder: XDG_CACHE_HOME when it is an absolute path, else $HOME/.cache.
+// The path is the user's own setting, so links in it are followed. The folder is made when missing, so
+// that the lock does not move there from the temporary folder once another program (the font library,
+// say) makes it. It must be ours and closed: then no one else can plant, remove or swap anything in it,
+// and the lock file goes directly in it (a private folder inside would guard nothing more), with mode
+// 0600 so that no one else can open it to hold it.
+Take LockInCacheFolder(const std::string& file, int* fd) {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string path;
+  if (cache && cache[0] == '/')
+    path = cache;
+  else if (home && home[0] == '/')
+    path = std::string(home) + "/.cache";
+  else
+    return Take::Unusable;
+  return LockUnder(AT_FDCWD, path, true, kClosed, file, fd);
+}
+
+// Whether another take holds the lock file in the folder. A shared lock is tried for the instant of the
+// look only, so two copies looking at once do not see each other. A lock file that cannot be opened is
+// held by no one: whoever holds it opened it read-only as this same user.
+bool HeldIn(int folder, const std::string& file) {
+  const int f = openat(folder, file.c_str(), kOpenFile);
+  if (f < 0) return false;
+  struct stat st {};
+  const bool held = fstat(f, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                    flock(f, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(f);  // and with it the shared lock
+  return held;
+}
+
+// Whether the lock in a private folder of ours under any name of the row but the skipped one is held.
+bool HeldInRow(int base, const std::string& stem, const std::string& file, int skip) {
+  for (int k = 0; k < kFolderNames; ++k) {
+    if (k == skip) continue;
+    const int folder = openat(base, RowName(stem, k).c_str(), kOpenFolder);
+    if (folder < 0) continue;
+    const bool held = IsOurFolder(folder, kPrivate) && HeldIn(folder, file);
+    close(folder);
+    if (held) return true;
+  }
+  return false;
+}
+
+// The lock in the temporary folder, under the first name of the row that is, or can be made, a private
+// folder of ours. Another user may take names of the row and let them go at any time, so one take may
+// settle on another name than the next. So a take is refused while the lock under any other name of the
+// row is held: looked at before taking, so that nothing is made while a copy runs, and again after
+// taking, so that of two takes at the same instant the later sees the earlier. Takes are ordered by their
+// flock, and the later one looks after the earlier holds its lock, in a folder that no one else can
+// remove or rename in a temporary folder with the sticky bit. Both takes may be refused then, never both
+// let run.
 Take LockInTemporaryFolder(const std::string& name, const std::string& file, int* fd) {
   const char* tmp = std::getenv("TMPDIR");
   const int base = open(IsAbsoluteDirectory(tmp) ? tmp : "/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (base < 0) return Take::Unusable;
   const std::string stem = name + "-" + std::to_string(static_cast<unsigned long>(geteuid()));
-  Take take = Take::Unusable;
-  for (int k = 0; k < kFolderNames && take == Take::Unusable; ++k) {
-    const std::string candidate = k == 0 ? stem : stem + "." + std::to_string(k);
-    (void)mkdirat(base, candidate.c_str(), 0700);  // fails when something is there already
-    const int folder = openat(base, candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (folder < 0) continue;  // not a folder, or a link
-    if (IsPrivateFolder(folder, false)) take = LockIn(folder, file, fd);
-    close(folder);
+  Take take = HeldInRow(base, stem, file, -1) ? Take::Busy : Take::Unusable;
+  int k = 0;  // the name taken
+  while (take == Take::Unusable && k < kFolderNames) {
+    take = LockUnder(base, RowName(stem, k), false, kPrivate, file, fd);
+    if (take == Take::Unusable) ++k;
+  }
+  if (take == Take::Held && HeldInRow(base, stem, file, k)) {
+    ReleaseInstanceLock(fd);
+    take = Take::Busy;
   }
   close(base);
   return take;
@@ -102,6 +201,7 @@ int TakeInstanceLock(const std::string& title, int* fd) {
   const std::string name = LockName(title);
   const std::string file = name + ".lock";
   Take take = LockInRuntimeFolder(file, fd);
+  if (take == Take::Unusable) take = LockInCacheFolder(file, fd);
   if (take == Take::Unusable) take = LockInTemporaryFolder(name, file, fd);
   if (take == Take::Busy) return 0;
   if (take == Take::Unusable && Kit().logEnabled)
