@@ -175,6 +175,17 @@ hold_keys() {
   done
 }
 
+# save_as FILE : clicks "Save" (the plate layout's) and moves the 1P_NamePlate.png it writes to FILE.
+save_as() {
+  rm -f 1P_NamePlate.png
+  click 700 125
+  wait_file 1P_NamePlate.png 5
+  mv 1P_NamePlate.png "$1" 2>/dev/null
+}
+# same_plate A B, not_same_plate A B : the two saved plates are, or are not, the same file byte for byte.
+same_plate() { cmp -s "$1" "$2"; }
+not_same_plate() { ! cmp -s "$1" "$2"; }
+
 # pixel FILE X Y : the pixel as ImageMagick prints it, e.g. srgba(12,34,56,1).
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null; }
 

@@ -15,15 +15,6 @@ e2e_setup grab "$@"
 
 open_window
 
-# save FILE : clicks "Save" and moves the plate it writes to FILE.
-save() {
-  rm -f 1P_NamePlate.png
-  click 700 125
-  wait_file 1P_NamePlate.png 5
-  mv 1P_NamePlate.png "$1" 2>/dev/null
-}
-same_plate() { cmp -s "$1" "$2"; }
-not_same_plate() { ! cmp -s "$1" "$2"; }
 
 # grab KIND SECONDS : starts the other program's grab (xgrab) and waits until it holds; sets GRAB_PID.
 grab() {
@@ -61,15 +52,15 @@ xdotool type --delay 100 "Abc"
 sleep 0.3
 hold_keys Return
 sleep 0.5
-save base.png
+save_as base.png
 
 # ---- shortcuts another client grabbed: the keys go to it, never to the editor ----
 grab keys 12
 hold super Right 0.5
-save super-right.png
+save_as super-right.png
 check "Super+Right, grabbed by another client, does not nudge the name" same_plate super-right.png base.png
 hold super Left 0.5
-save super-left.png
+save_as super-left.png
 check "Super+Left, grabbed by another client, does not nudge the name" same_plate super-left.png base.png
 # In an edit (which starts empty, so the name is typed again) a grabbed key stays the other client's.
 click 400 60
@@ -79,7 +70,7 @@ xdotool type --delay 100 "Abc"
 sleep 0.3
 hold_keys Return
 sleep 0.3
-save in-edit.png
+save_as in-edit.png
 check "in an edit, Super+Right grabbed by another client does not nudge the name" same_plate in-edit.png base.png
 end_pids "$GRAB_PID"
 wait_exit "$GRAB_PID" 5
@@ -100,15 +91,15 @@ sleep 0.6
 xdotool keyup space
 sleep 0.3
 check "Space held from the grab into the editor does not switch the background off" test ! -e 1P_NamePlate.png
-save after-grab.png
+save_as after-grab.png
 check "keys pressed while another client held the keyboard did not nudge the name" same_plate after-grab.png base.png
 
 # ---- the grab over, the editor's keys act at once ----
 hold Right 1  # long enough to repeat: the name moves once all the same
-save nudged.png
+save_as nudged.png
 check "after the grab, Right nudges the name" not_same_plate nudged.png base.png
 hold_keys Left
-save back.png
+save_as back.png
 check "and Left brings it back: Right held moved it once" same_plate back.png base.png
 
 close_quellith

@@ -64,13 +64,6 @@ check "IBus runs the Anthy engine (got ${ENGINE:-nothing})" test "$ENGINE" = ant
 # ---- the editor ----
 open_window
 
-# save FILE : clicks "Save" and moves the plate it writes to FILE.
-save() {
-  rm -f 1P_NamePlate.png
-  click 700 125
-  wait_file 1P_NamePlate.png 5
-  mv 1P_NamePlate.png "$1" 2>/dev/null
-}
 # name_by_keys FILE KEY... : an edit of the name with the keys held one by one, Return to end it (after
 # a pause, so that whatever the input method committed has arrived), then a save.
 name_by_keys() {
@@ -82,7 +75,7 @@ name_by_keys() {
   sleep 0.3
   hold_keys Return
   sleep 0.4  # the name shows on the plate
-  save "$file"
+  save_as "$file"
 }
 # name_typed FILE TEXT : an edit of the name with the text typed directly, Enter, then a save.
 name_typed() {
@@ -92,10 +85,8 @@ name_typed() {
   sleep 0.3
   hold_keys Return
   sleep 0.4
-  save "$1"
+  save_as "$1"
 }
-same_plate() { cmp -s "$1" "$2"; }
-not_same_plate() { ! cmp -s "$1" "$2"; }
 
 # First of all the input method must compose in an edit, or the cases below would prove nothing.
 name_by_keys composed.png k a Return
@@ -167,7 +158,7 @@ rm -f 1P_NamePlate.png
 sleep 0.5
 check "in an edit, Space again switches the background back on" test ! -e 1P_NamePlate.png
 leave_edit
-save left.png
+save_as left.png
 check "the edit left with Escape committed nothing" same_plate left.png empty.png
 
 # Left twice inside the composition かな (the input method moves its own caret) nudges the name two
@@ -180,7 +171,7 @@ name_by_keys nudged.png n a Return
 check "in an edit, Left pressed in a composition nudges the name" not_same_plate nudged.png na.png
 hold_keys Right Right
 sleep 0.3
-save back.png
+save_as back.png
 check "Right twice with no edit running nudges it back to where it was" same_plate back.png na.png
 
 close_quellith
