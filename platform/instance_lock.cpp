@@ -1,9 +1,9 @@
 // instance_lock.cpp - the single-copy lock (see instance_lock.h).
 //
 // The folders of the temporary folder's row and every lock file are opened relative to the folder that
-// holds them (openat), never through a link; the runtime and cache folders, the user's own settings, by
-// their paths. Each is checked on what was opened (fstat), so no entry can be swapped between the check
-// and the use.
+// holds them (openat), never through a link; the runtime folder, the user's own setting, by its path.
+// Each is checked on what was opened (fstat), so no entry can be swapped between the check and the use.
+// The whole take runs under the umask 077, so whatever it makes is made with its final mode.
 #include "platform/instance_lock.h"
 
 #include <errno.h>
@@ -43,40 +43,27 @@ bool IsAbsoluteDirectory(const char* path) {
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// What a folder must bar everyone else from before the lock goes in it: a private folder bars entering
-// and writing; a closed one bars writing, so no one else can plant, remove or swap anything in it. (Under
-// POSIX ACLs the group bits are the mask, so a write granted to anyone else shows there.)
-constexpr mode_t kPrivate = 077;
-constexpr mode_t kClosed = 022;
-
-// A folder we own and may read, write and search, with none of the barred bits.
-bool IsOurFolder(int fd, mode_t barred) {
+// A private folder: one we own and may read, write and search, and no one else may enter or write into.
+// (Under POSIX ACLs the group bits are the mask, so anything granted to anyone else shows there.)
+bool IsOurFolder(int fd) {
   struct stat st {};
-  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0700) == 0700 &&
-         (st.st_mode & barred) == 0;
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700;
 }
 
-// Opens the folder `name` in `parent` (through a link only when `followLink`), making it first when
-// missing. A folder it makes gets mode 0700 whatever the umask, set by name (never through a link) right
-// after making it: a umask without the owner's read would keep it from being opened. *made tells whether
-// this call made it.
-int OpenOrMakeFolder(int parent, const char* name, bool followLink, bool* made) {
+// Opens the folder `name` in `parent`, never through a link, making it first (mode 0700) when missing.
+// *made tells whether this call made it.
+int OpenOrMakeFolder(int parent, const char* name, bool* made) {
   *made = mkdirat(parent, name, 0700) == 0;  // fails when something is there already
-  if (*made) (void)fchmodat(parent, name, 0700, AT_SYMLINK_NOFOLLOW);  // the check on what is opened follows
-  return openat(parent, name, followLink ? kOpenFolder & ~O_NOFOLLOW : kOpenFolder);
+  return openat(parent, name, kOpenFolder);
 }
 
 enum class Take { Held, Busy, Unusable };
 
-// Opens the lock file in the folder and locks it. When missing it is made with mode 0600 whatever the
-// umask, set before it is locked, so every copy that finds it can open it. flock needs no more than a
-// read-only descriptor.
+// Opens the lock file in the folder and locks it, making it first (mode 0600) when missing, so that
+// every copy that finds it can open it. flock needs no more than a read-only descriptor.
 Take LockIn(int folder, const std::string& file, int* fd) {
   int f = openat(folder, file.c_str(), kOpenFile | O_CREAT | O_EXCL, 0600);
-  if (f >= 0)
-    (void)fchmod(f, 0600);
-  else if (errno == EEXIST)
-    f = openat(folder, file.c_str(), kOpenFile);
+  if (f < 0 && errno == EEXIST) f = openat(folder, file.c_str(), kOpenFile);
   if (f < 0) return Take::Unusable;
   struct stat st {};
   if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
@@ -98,7 +85,7 @@ Take LockInRuntimeFolder(const std::string& file, int* fd) {
   if (!runtime || runtime[0] != '/') return Take::Unusable;
   const int folder = open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (folder < 0) return Take::Unusable;
-  const Take take = IsOurFolder(folder, kPrivate) ? LockIn(folder, file, fd) : Take::Unusable;
+  const Take take = IsOurFolder(folder) ? LockIn(folder, file, fd) : Take::Unusable;
   close(folder);
   return take;
 }
@@ -106,39 +93,19 @@ Take LockInRuntimeFolder(const std::string& file, int* fd) {
 // The name of the row's k-th folder in the temporary folder: "<name>-<uid>", then ".1", ".2", ...
 std::string RowName(const std::string& stem, int k) { return k == 0 ? stem : stem + "." + std::to_string(k); }
 
-// The lock in the folder `name` in `parent`, when that is, or can be made, a folder of ours with none of
-// the barred bits. A folder made here and not used is removed again (only when empty: another take may
-// have put its lock in it).
-Take LockUnder(int parent, const std::string& name, bool followLink, mode_t barred, const std::string& file,
-               int* fd) {
+// The lock in the folder `name` in `parent`, when that is, or can be made, a private folder of ours. A
+// folder made here and not used is removed again (only when empty: another take may have put its lock
+// in it).
+Take LockUnder(int parent, const std::string& name, const std::string& file, int* fd) {
   bool made = false;
-  const int folder = OpenOrMakeFolder(parent, name.c_str(), followLink, &made);
+  const int folder = OpenOrMakeFolder(parent, name.c_str(), &made);
   Take take = Take::Unusable;
-  if (folder >= 0) {  // else not a folder, or a link not to be followed
-    if (IsOurFolder(folder, barred)) take = LockIn(folder, file, fd);
+  if (folder >= 0) {  // else not a folder, or a link
+    if (IsOurFolder(folder)) take = LockIn(folder, file, fd);
     close(folder);
   }
   if (made && take != Take::Held) unlinkat(parent, name.c_str(), AT_REMOVEDIR);
   return take;
-}
-
-// The lock in the user's cache folder: XDG_CACHE_HOME when it is an absolute path, else $HOME/.cache.
-// The path is the user's own setting, so links in it are followed. The folder is made when missing, so
-// that the lock does not move there from the temporary folder once another program (the font library,
-// say) makes it. It must be ours and closed: then no one else can plant, remove or swap anything in it,
-// and the lock file goes directly in it (a private folder inside would guard nothing more), with mode
-// 0600 so that no one else can open it to hold it.
-Take LockInCacheFolder(const std::string& file, int* fd) {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  std::string path;
-  if (cache && cache[0] == '/')
-    path = cache;
-  else if (home && home[0] == '/')
-    path = std::string(home) + "/.cache";
-  else
-    return Take::Unusable;
-  return LockUnder(AT_FDCWD, path, true, kClosed, file, fd);
 }
 
 // Whether another take holds the lock file in the folder. A shared lock is tried for the instant of the
@@ -160,7 +127,7 @@ bool HeldInRow(int base, const std::string& stem, const std::string& file, int s
     if (k == skip) continue;
     const int folder = openat(base, RowName(stem, k).c_str(), kOpenFolder);
     if (folder < 0) continue;
-    const bool held = IsOurFolder(folder, kPrivate) && HeldIn(folder, file);
+    const bool held = IsOurFolder(folder) && HeldIn(folder, file);
     close(folder);
     if (held) return true;
   }
@@ -183,7 +150,7 @@ Take LockInTemporaryFolder(const std::string& name, const std::string& file, int
   Take take = HeldInRow(base, stem, file, -1) ? Take::Busy : Take::Unusable;
   int k = 0;  // the name taken
   while (take == Take::Unusable && k < kFolderNames) {
-    take = LockUnder(base, RowName(stem, k), false, kPrivate, file, fd);
+    take = LockUnder(base, RowName(stem, k), file, fd);
     if (take == Take::Unusable) ++k;
   }
   if (take == Take::Held && HeldInRow(base, stem, file, k)) {
@@ -200,9 +167,14 @@ int TakeInstanceLock(const std::string& title, int* fd) {
   *fd = -1;
   const std::string name = LockName(title);
   const std::string file = name + ".lock";
+  // A folder and a lock file are made with their final modes, 0700 and 0600, whatever the umask: a mode
+  // set after making would leave a moment in which another copy starting at the same instant finds them
+  // without their owner's bits and passes the place by. The umask is the process's own, and the take
+  // runs before any thread starts.
+  const mode_t mask = umask(077);
   Take take = LockInRuntimeFolder(file, fd);
-  if (take == Take::Unusable) take = LockInCacheFolder(file, fd);
   if (take == Take::Unusable) take = LockInTemporaryFolder(name, file, fd);
+  umask(mask);
   if (take == Take::Busy) return 0;
   if (take == Take::Unusable && Kit().logEnabled)
     std::fprintf(stderr, "%s: no private folder for the lock file; running without the single-copy guard\n",

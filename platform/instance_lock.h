@@ -2,11 +2,9 @@
 //
 // The lock is an flock on "<name>.lock", where the name is the title cut down to [A-Za-z0-9._-] (every
 // other byte becomes '_', at most 128 bytes, never hidden), so no title can name another path. The file
-// lives in the first of these places that qualifies, in a folder no other user can write into:
-//  - XDG_RUNTIME_DIR, when it is an absolute path to a folder we own with mode 0700;
-//  - else the user's cache folder (XDG_CACHE_HOME when it is an absolute path, else $HOME/.cache), made
-//    with mode 0700 when missing, when it is a folder we own, may read, write and search, and no one
-//    else may write into. Links in these two paths are followed: they are the user's own settings.
+// lives in the first of these places that qualifies, in a folder no other user can enter or write into:
+//  - XDG_RUNTIME_DIR, when it is an absolute path to a folder we own with mode 0700 (links in the path
+//    are followed: it is the user's own setting);
 //  - else a private folder of our own in the temporary folder ($TMPDIR when it is an absolute path to a
 //    folder, else /tmp) named "<name>-<uid>": made when missing and used only when it is a folder, not a
 //    link, owned by us with mode 0700. In a shared temporary folder another user can plant a file, a
@@ -16,14 +14,16 @@
 //    so two copies meet whichever name each settled on. Two copies starting at the same instant while
 //    names are planted or removed may then both be refused, never both let run. A planted link is never
 //    followed, and nothing it points at is opened or created.
-// A place that qualifies but where no lock file can be made passes the lock on to the next. Folders and
-// the lock file (mode 0600) get their modes whatever the umask; the lock file is opened read-only, all
+// Nothing is made or written in the home. A place that qualifies but where no lock file can be made
+// passes the lock on to the next. What a take makes has its final mode from the moment it exists, a
+// folder 0700 and the lock file 0600, whatever the umask: the take sets the process's umask to 077 for
+// its length, so it must run before any other thread starts. The lock file is opened read-only, all
 // flock needs. Only when no place can be had (every name of the row taken, a temporary folder we cannot
 // write) does the program run without the guard; that is logged while the kit's log is on.
 // Limits: two copies meet only when they choose the same place, so they must start with the same
 // settings, and what decides the place (the folders' owners and modes) must not change meanwhile; no
-// other user can change it, as long as the folders that lead to these places (the home, the temporary
-// folder with its sticky bit) let no one else rename what is in them.
+// other user can change it, as long as the temporary folder has its sticky bit, so that no one else
+// can rename or remove what is in it.
 #pragma once
 
 #include <string>

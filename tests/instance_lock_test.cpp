@@ -1,5 +1,6 @@
-// instance_lock_test.cpp - the single-copy lock: where it lives, and that whatever another user plants
-// in the shared temporary folder, two takes still exclude each other and no planted link is followed.
+// instance_lock_test.cpp - the single-copy lock: where it lives, that copies started at the same instant
+// exclude each other whatever the umask, and that whatever another user plants in the shared temporary
+// folder, two takes still exclude each other and no planted link is followed.
 //
 // A temporary folder of the test's own stands in for /tmp (TMPDIR). What depends on permissions runs in
 // child processes as ordinary users: root, whom no permission refuses, turns them into nobody and, for
@@ -8,6 +9,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,7 +19,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -61,7 +67,7 @@ bool AsUser(uid_t user, const std::function<bool()>& step) {
 }
 
 // The places the lock may live in, as the tests set them up.
-enum class Where { Runtime, Cache, HomeCache, Temporary };
+enum class Where { Runtime, Temporary };
 
 // The environment of one case, all put back afterwards: TMPDIR names the stand-in temporary folder;
 // XDG_RUNTIME_DIR, HOME and XDG_CACHE_HOME are not set unless the case sets them, to folders of the
@@ -99,8 +105,6 @@ class InstanceLock : public ::testing::Test {
   std::string FolderIn(Where where, uid_t user = geteuid()) const {
     switch (where) {
       case Where::Runtime: return runtime;
-      case Where::Cache: return cache;
-      case Where::HomeCache: return home + "/.cache";
       case Where::Temporary: return PrivateName(user);
     }
     return "";
@@ -137,48 +141,73 @@ std::ostream& operator<<(std::ostream& out, Outcome o) {
   return out << names[static_cast<int>(o)];
 }
 
-// A take in a child process run as the user under the umask. The child keeps what it took until this
-// object goes, so that other takes meet it. It reports and waits on one socket pair: a byte each way.
-class ChildTake {
+// Unmounts /proc in a mount namespace of this process's own, as on a system that has none mounted.
+bool LeaveProc() {
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         umount2("/proc", MNT_DETACH) == 0 && access("/proc/self", F_OK) != 0;
+}
+
+// A step run in a child process as the user under the umask, once the barrier (the read end of a pipe,
+// or -1 for none) gives it a byte: children waiting on one barrier are let go at the same instant. The
+// step gives one byte to report; the child then keeps what it took until this object goes, so that other
+// takes meet it. It reports and waits on one socket pair: a byte each way. With `withoutProc` (root
+// only) the child first leaves /proc behind, in a mount namespace of its own.
+class Child {
  public:
-  ChildTake(uid_t user, mode_t mask) {
+  Child(uid_t user, mode_t mask, const std::function<char()>& step, int barrier = -1, bool withoutProc = false) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return;
     child_ = fork();
     if (child_ == 0) {
       close(ends[0]);
       umask(mask);
-      char got = 'b';
-      if (BecomeUser(user)) {
-        int fd = -1;
-        const int may = TakeInstanceLock("Quellith", &fd);
-        got = may == 0 ? (fd == -1 ? 'r' : 'b') : fd >= 0 ? 'h' : 'u';
-      }
+      char go = 0;
+      const bool ready = (!withoutProc || LeaveProc()) && BecomeUser(user);
+      const char got = ready && (barrier < 0 || read(barrier, &go, 1) == 1) ? step() : 'b';
       char end;
       _exit(send(ends[1], &got, 1, MSG_NOSIGNAL) == 1 && recv(ends[1], &end, 1, 0) >= 0 ? 0 : 1);
     }
     close(ends[1]);
     end_ = ends[0];
-    char got = 'b';
-    if (child_ > 0 && recv(end_, &got, 1, 0) == 1) {
-      outcome = got == 'h' ? Outcome::Held : got == 'u' ? Outcome::Unguarded : got == 'r' ? Outcome::Refused
-                                                                                          : Outcome::Broken;
-    }
   }
-  ~ChildTake() {
+  ~Child() {
     // A byte rather than the end of the socket: children forked later hold copies of this end.
     (void)!send(end_, "", 1, MSG_NOSIGNAL);
     close(end_);
     if (child_ > 0) waitpid(child_, nullptr, 0);
   }
-  ChildTake(const ChildTake&) = delete;
-  ChildTake& operator=(const ChildTake&) = delete;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
 
-  Outcome outcome = Outcome::Broken;
+  // What the step reported, waited for the first time; 'b' when the child failed.
+  char Report() {
+    if (report_ == 0 && (child_ <= 0 || recv(end_, &report_, 1, 0) != 1)) report_ = 'b';
+    return report_;
+  }
 
  private:
   pid_t child_ = -1;
   int end_ = -1;
+  char report_ = 0;
+};
+
+// A take of the lock, as a child's step: 'h' held, 'u' ran unguarded, 'r' refused, 'b' broken.
+char TakeStep() {
+  int fd = -1;
+  const int may = TakeInstanceLock("Quellith", &fd);
+  return may == 0 ? (fd == -1 ? 'r' : 'b') : fd >= 0 ? 'h' : 'u';
+}
+
+// A take in a child process (see Child).
+class ChildTake : public Child {
+ public:
+  ChildTake(uid_t user, mode_t mask, int barrier = -1, bool withoutProc = false)
+      : Child(user, mask, TakeStep, barrier, withoutProc) {}
+  Outcome Result() {
+    const char got = Report();
+    return got == 'h' ? Outcome::Held : got == 'u' ? Outcome::Unguarded : got == 'r' ? Outcome::Refused
+                                                                                    : Outcome::Broken;
+  }
 };
 
 // Takes the lock and checks it: held in a folder of ours that no one else may write into, where
@@ -205,7 +234,7 @@ std::string CheckExclusive(const std::string& expectedFolder) {
   EXPECT_EQ(TakeInstanceLock("Quellith", &second), 0) << "a second take in the same process";
   EXPECT_EQ(second, -1);
   ReleaseInstanceLock(&second);
-  EXPECT_EQ(ChildTake(geteuid(), 022).outcome, Outcome::Refused) << "a take in another process";
+  EXPECT_EQ(ChildTake(geteuid(), 022).Result(), Outcome::Refused) << "a take in another process";
 
   ReleaseInstanceLock(&first);
   EXPECT_EQ(first, -1);
@@ -277,11 +306,12 @@ TEST_F(InstanceLock, WhateverIsPlantedInTheTemporaryFolderTheGuardHolds) {
   }
 }
 
-// Where the lock lives: XDG_RUNTIME_DIR when it is a private folder of ours; else the cache folder
-// (XDG_CACHE_HOME when it is an absolute path, else $HOME/.cache, made when missing) when it is ours and
-// closed to others' writing; else the temporary folder. A place that qualifies but where the lock file
-// cannot be made (something else in its way) passes the lock on to the next.
-TEST_F(InstanceLock, TheLockLivesInTheFirstPlaceThatIsOursAndClosed) {
+// Where the lock lives: XDG_RUNTIME_DIR when it is a private folder of ours, else the temporary folder. A
+// runtime folder that qualifies but where the lock file cannot be made (something else in its way)
+// passes the lock on. Nothing is made in the home or in a cache folder a setting names, whoever owns it:
+// root started with a user's HOME (after su without -, or a sudo that keeps HOME) leaves nothing of its
+// own there, and a cache folder in a shared place or one a cache cleaner empties decides nothing.
+TEST_F(InstanceLock, TheLockLivesInThePrivateRuntimeFolderElseTheTemporaryFolder) {
   struct Folder {
     const char* value = nullptr;  // the setting: "@" stands for the test's folder for it; nullptr: not set
     mode_t mode = 0;              // the folder's mode; 0: no folder made
@@ -290,51 +320,52 @@ TEST_F(InstanceLock, TheLockLivesInTheFirstPlaceThatIsOursAndClosed) {
   };
   struct Case {
     const char* name;
-    Folder runtime, cache;
-    bool home;  // HOME names a folder of ours without .cache
+    Folder runtime, cache, home;
     Where where;
   };
   const Case cases[] = {
-      {"a private runtime folder of ours", {"@", 0700}, {}, false, Where::Runtime},
-      {"no place but the temporary folder", {}, {}, false, Where::Temporary},
-      {"a relative runtime path", {"run", 0700}, {}, false, Where::Temporary},
-      {"a missing runtime folder", {"@", 0}, {}, false, Where::Temporary},
-      {"a runtime folder open to others", {"@", 0755}, {}, false, Where::Temporary},
-      {"a runtime folder we may not write", {"@", 0500}, {}, false, Where::Temporary},
-      {"another user's runtime folder", {"@", 0700, true}, {}, false, Where::Temporary},
-      {"a private runtime folder wins over the cache", {"@", 0700}, {"@", 0700}, true, Where::Runtime},
-      {"a runtime folder without room for the lock file", {"@", 0700, false, true}, {}, true, Where::HomeCache},
-      {"the cache folder when the runtime folder does not qualify", {"@", 0755}, {"@", 0700}, false, Where::Cache},
-      {"a cache folder others may read", {}, {"@", 0755}, false, Where::Cache},
-      {"a cache folder the group may write", {}, {"@", 0770}, false, Where::Temporary},
-      {"a cache folder everyone may write", {}, {"@", 0757}, false, Where::Temporary},
-      {"a cache folder we may not write", {}, {"@", 0500}, false, Where::Temporary},
-      {"another user's cache folder", {}, {"@", 0700, true}, true, Where::Temporary},
-      {"a cache folder without room for the lock file", {}, {"@", 0700, false, true}, false, Where::Temporary},
-      {"a relative cache path: the home's", {}, {"cache", 0700}, true, Where::HomeCache},
-      {"the home's cache folder, made", {}, {}, true, Where::HomeCache},
+      {"a private runtime folder of ours", {"@", 0700}, {}, {}, Where::Runtime},
+      {"no place but the temporary folder", {}, {}, {}, Where::Temporary},
+      {"a relative runtime path", {"run", 0700}, {}, {}, Where::Temporary},
+      {"a missing runtime folder", {"@", 0}, {}, {}, Where::Temporary},
+      {"a runtime folder open to others", {"@", 0755}, {}, {}, Where::Temporary},
+      {"a runtime folder we may not write", {"@", 0500}, {}, {}, Where::Temporary},
+      {"another user's runtime folder", {"@", 0700, true}, {}, {}, Where::Temporary},
+      {"a runtime folder without room for the lock file", {"@", 0700, false, true}, {}, {"@", 0700}, Where::Temporary},
+      {"a private runtime folder, a home and a cache folder", {"@", 0700}, {"@", 0700}, {"@", 0700}, Where::Runtime},
+      {"a home of ours without a cache folder", {}, {}, {"@", 0700}, Where::Temporary},
+      {"another user's home without a cache folder", {}, {}, {"@", 0755, true}, Where::Temporary},
+      {"another user's private home", {}, {}, {"@", 0700, true}, Where::Temporary},
+      {"a private cache folder of ours", {}, {"@", 0700}, {"@", 0700}, Where::Temporary},
+      {"a cache folder named but missing", {"@", 0755}, {"@", 0}, {}, Where::Temporary},
+      {"a cache folder in a folder everyone may write", {}, {"tmp", 0}, {}, Where::Temporary},
   };
-  const auto Prepare = [](const char* setting, const std::string& path, const Folder& f) {
+  const auto Prepare = [this](const char* setting, const std::string& path, const Folder& f) {
     if (f.mode != 0) {
       if (mkdir(path.c_str(), 0700) != 0) return false;
       if (f.blocked && mkdir((path + "/Quellith.lock").c_str(), 0700) != 0) return false;
       if (chmod(path.c_str(), f.mode) != 0) return false;
       if (f.others && chown(path.c_str(), kOtherUser, kOtherUser) != 0) return false;
     }
-    if (f.value) setenv(setting, std::string(f.value) == "@" ? path.c_str() : f.value, 1);
-    return true;
+    if (!f.value) return true;
+    const std::string value = f.value;
+    return setenv(setting, value == "@" ? path.c_str() : value == "tmp" ? (tmp + "/cache").c_str() : f.value, 1) == 0;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if ((c.runtime.others || c.cache.others) && geteuid() != 0) continue;  // chown needs root
+    if ((c.runtime.others || c.home.others) && geteuid() != 0) continue;  // chown needs root
     Clear();
     ASSERT_TRUE(Prepare("XDG_RUNTIME_DIR", runtime, c.runtime));
     ASSERT_TRUE(Prepare("XDG_CACHE_HOME", cache, c.cache));
-    if (c.home) {
-      ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
-      setenv("HOME", home.c_str(), 1);
-    }
+    ASSERT_TRUE(Prepare("HOME", home, c.home));
     CheckExclusive(FolderIn(c.where));
+    std::error_code ec;
+    for (const std::string& folder : {home, cache}) {
+      EXPECT_TRUE(!fs::exists(folder, ec) || fs::is_empty(folder, ec)) << "something was made in " << folder;
+    }
+    if (c.cache.value && std::string(c.cache.value) == "tmp") {
+      EXPECT_FALSE(fs::exists(tmp + "/cache", ec)) << "a cache folder was made in the temporary folder";
+    }
   }
 }
 
@@ -360,58 +391,143 @@ TEST_F(InstanceLock, APlantRemovedAfterACopyStartedLetsNoSecondCopyRun) {
     Clear();
     std::vector<std::string> names;  // the plants' names, worked out here: the planting child is another user
     for (int k = 0; k < c.planted; ++k) {
-      names.push_back(PrivateName(OrdinaryUser()) + (k == 0 ? "" : "." + std::to_string(k)));
+      std::string name = PrivateName(OrdinaryUser());
+      if (k > 0) name.append(".").append(std::to_string(k));
+      names.push_back(name);
     }
     for (const std::string& at : names) {
       ASSERT_TRUE(AsUser(Planter(), [&] { return PlantAt(c.plant, at, tmp + "/victim"); }));
     }
     {
       ChildTake first(OrdinaryUser(), 022);
-      ASSERT_EQ(first.outcome, Outcome::Held);
+      ASSERT_EQ(first.Result(), Outcome::Held);
       ASSERT_TRUE(AsUser(Planter(), [&] { return fs::remove(names[c.removed]); }));
       ChildTake second(OrdinaryUser(), 022);
-      EXPECT_EQ(second.outcome, Outcome::Refused);
+      EXPECT_EQ(second.Result(), Outcome::Refused);
     }
     ChildTake again(OrdinaryUser(), 022);
-    EXPECT_EQ(again.outcome, Outcome::Held) << "the lock is taken again once the first copy ended";
+    EXPECT_EQ(again.Result(), Outcome::Held) << "the lock is taken again once the first copy ended";
+  }
+}
+
+// Another user's folder under a name of the row, with a lock file of theirs in it that they hold: our
+// copy still runs, since only the locks in folders of our own count.
+TEST_F(InstanceLock, AnotherUsersHeldLockInTheRowNeverRefusesOurCopy) {
+  if (Planter() == OrdinaryUser()) GTEST_SKIP() << "needs a second user, so root";
+  for (const int k : {0, 1}) {
+    SCOPED_TRACE(k == 0 ? "under the row's first name" : "under the row's next name");
+    Clear();
+    const std::string folder = PrivateName(OrdinaryUser()) + (k == 0 ? std::string() : ".1");
+    Child holder(Planter(), 022, [&] {
+      const int fd = mkdir(folder.c_str(), 0700) == 0 ? open((folder + "/Quellith.lock").c_str(), O_CREAT | O_RDONLY, 0600) : -1;
+      return fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'h' : 'b';  // held until the child ends
+    });
+    ASSERT_EQ(holder.Report(), 'h');
+    ChildTake ours(OrdinaryUser(), 022);
+    EXPECT_EQ(ours.Result(), Outcome::Held);
   }
 }
 
 // Under a strict umask the folders and the lock file that a take makes still get modes that let the
-// next copy open the lock: a take from another process while one holds it is refused, and at most the
-// one folder is made in the temporary folder.
+// next copy open the lock, with /proc mounted or not: a take from another process while one holds it is
+// refused, and at most the one folder is made in the temporary folder.
 TEST_F(InstanceLock, UnderAStrictUmaskASecondCopyIsRefused) {
   struct Case {
     const char* name;
     mode_t mask;
-    Where where;  // the runtime folder or the home (without .cache) is the user's when named here
+    Where where;  // the runtime folder is the user's when named here
   };
   const Case cases[] = {
       {"0177: a folder made without search", 0177, Where::Temporary},
-      {"0177: the home's cache folder made without search", 0177, Where::HomeCache},
       {"0377: a lock file made without write", 0377, Where::Runtime},
+      {"0777: a lock file made without any permission", 0777, Where::Runtime},
       {"0777: a folder and a lock file made without any permission", 0777, Where::Temporary},
   };
   const uid_t user = OrdinaryUser();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Clear();
-    if (c.where != Where::Temporary) {
-      const std::string& given = c.where == Where::Runtime ? runtime : home;
-      ASSERT_EQ(mkdir(given.c_str(), 0700), 0);
-      ASSERT_EQ(chown(given.c_str(), user, user), 0);
-      setenv(c.where == Where::Runtime ? "XDG_RUNTIME_DIR" : "HOME", given.c_str(), 1);
+    for (const bool withoutProc : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (withoutProc ? ", without /proc" : ""));
+      if (withoutProc && geteuid() != 0) continue;  // a mount namespace needs root
+      Clear();
+      if (c.where == Where::Runtime) {
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(chown(runtime.c_str(), user, user), 0);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      }
+      {
+        ChildTake first(user, c.mask, -1, withoutProc);
+        EXPECT_EQ(first.Result(), Outcome::Held);
+        ChildTake second(user, c.mask, -1, withoutProc);
+        EXPECT_EQ(second.Result(), Outcome::Refused);
+      }
+      const std::string lock = FolderIn(c.where, user) + "/Quellith.lock";
+      std::error_code ec;
+      EXPECT_TRUE(fs::exists(lock, ec)) << lock;
+      EXPECT_EQ(EntriesInTemporaryFolder(), c.where == Where::Temporary ? 1 : 0);
     }
-    {
-      ChildTake first(user, c.mask);
-      EXPECT_EQ(first.outcome, Outcome::Held);
-      ChildTake second(user, c.mask);
-      EXPECT_EQ(second.outcome, Outcome::Refused);
+  }
+}
+
+// Copies of one user started at the same instant, with no one else about, in each place the lock may
+// live while nothing of it is there yet (the runtime folder without its lock file, the temporary folder
+// without the private folder), under umasks that leave what is made without its owner's bits: exactly
+// one runs, every time, never two and never none. Each trial lets its copies go at one barrier.
+// In half the trials the user's home is set, and nothing of the lock is made in it.
+TEST_F(InstanceLock, CopiesStartedAtTheSameInstantRunOneAtATime) {
+  constexpr int kTrials = 100;
+  const uid_t user = OrdinaryUser();
+  for (const Where where : {Where::Runtime, Where::Temporary}) {
+    for (const mode_t mask : {mode_t{022}, mode_t{0177}, mode_t{0777}}) {
+      for (const int copies : {2, 4}) {
+        const std::string name = std::string(where == Where::Runtime ? "runtime folder" : "temporary folder") +
+                                 ", umask 0" + std::to_string(mask >> 6) + std::to_string((mask >> 3) & 7) +
+                                 std::to_string(mask & 7) + ", " + std::to_string(copies) + " copies";
+        SCOPED_TRACE(name);
+        int one = 0, several = 0, none = 0, broken = 0;
+        for (int trial = 0; trial < kTrials; ++trial) {
+          Clear();
+          // Every other trial, a home of the user's without a cache folder: nothing may be made in it.
+          const bool withHome = trial % 2 == 0;
+          if (withHome) {
+            ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+            ASSERT_EQ(chown(home.c_str(), user, user), 0);
+            setenv("HOME", home.c_str(), 1);
+          }
+          if (where == Where::Runtime) {
+            ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+            ASSERT_EQ(chown(runtime.c_str(), user, user), 0);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+          }
+          int barrier[2];
+          ASSERT_EQ(pipe(barrier), 0);
+          std::vector<std::unique_ptr<ChildTake>> takes;
+          for (int i = 0; i < copies; ++i) takes.push_back(std::make_unique<ChildTake>(user, mask, barrier[0]));
+          const std::string go(static_cast<size_t>(copies), 'g');
+          ASSERT_EQ(write(barrier[1], go.data(), go.size()), static_cast<ssize_t>(go.size()));
+          int ran = 0;
+          bool failed = false;
+          for (auto& take : takes) {
+            const Outcome o = take->Result();
+            ran += o == Outcome::Held || o == Outcome::Unguarded;
+            failed = failed || o == Outcome::Broken;
+          }
+          takes.clear();  // the copies end together
+          close(barrier[0]);
+          close(barrier[1]);
+          std::error_code ec;
+          if (withHome) {
+            EXPECT_TRUE(fs::is_empty(home, ec)) << "trial " << trial << ": something was made in the home";
+          }
+          if (failed) ++broken;
+          else if (ran == 1) ++one;
+          else if (ran == 0) ++none;
+          else ++several;
+        }
+        std::printf("note: %s: one ran %d, several ran %d, none ran %d, broken %d (of %d)\n", name.c_str(), one,
+                    several, none, broken, kTrials);
+        EXPECT_EQ(one, kTrials) << "several ran " << several << ", none ran " << none << ", broken " << broken;
+      }
     }
-    const std::string lock = FolderIn(c.where, user) + "/Quellith.lock";
-    std::error_code ec;
-    EXPECT_TRUE(fs::exists(lock, ec)) << lock;
-    EXPECT_EQ(EntriesInTemporaryFolder(), c.where == Where::Temporary ? 1 : 0);
   }
 }
 

@@ -27,7 +27,8 @@ DEAD=$(unanswered_display)
 check "a display number that no server answers was found (${DEAD:-none})" test -n "$DEAD"
 
 # Each row: what the case is called, DISPLAY for it (empty: unset), and whether XDG_RUNTIME_DIR is unset
-# too (the single-copy lock then lives in a cache or temporary folder, both kept inside $WORK here).
+# too (the single-copy lock then lives in the temporary folder, kept inside $WORK here, as are the home
+# and the cache folder that the libraries may write to).
 CASES=("DISPLAY unset|" "DISPLAY $DEAD, no server there|$DEAD" "DISPLAY and XDG_RUNTIME_DIR unset||unset")
 mkdir -m 700 "$WORK/home" "$WORK/cache"
 for row in "${CASES[@]}"; do
