@@ -175,6 +175,17 @@ hold_keys() {
   done
 }
 
+# type_name TEXT : clicks the name's box, types TEXT and ends the edit with Return, so that a nudge of
+# the name shows in the saved plate.
+type_name() {
+  click 400 60
+  sleep 0.3
+  xdotool type --delay 100 "$1"
+  sleep 0.3
+  hold_keys Return
+  sleep 0.5
+}
+
 # save_as FILE : clicks "Save" (the plate layout's) and moves the 1P_NamePlate.png it writes to FILE.
 save_as() {
   rm -f 1P_NamePlate.png

@@ -3,8 +3,10 @@
 # manager grabs its own) nor any key pressed while another client holds the whole keyboard (as a screen
 # locker does while a password is typed). Once the grab ends the editor's own keys act again at once.
 #
-# With a name typed, each check saves the plate and compares it with the plate saved before: a nudge of
-# the name, or the background switched off (the plate is then written on every pass), would show.
+# With a name typed, each check saves the plate and compares it with the plate saved just before the
+# step it checks: a nudge of the name, or the background switched off (the plate is then written on
+# every pass), would show, and a step that undid the one before it (Super+Left after Super+Right) could
+# not hide behind it.
 #
 # Usage: bash grab.sh QUELLITH MAKE_SAMPLES XCLOSE   (under the X server named by DISPLAY)
 # Exits 77 (skipped) with no DISPLAY, 0 when every check passes, 1 otherwise.
@@ -45,13 +47,7 @@ hold() {
   sleep 0.2
 }
 
-# A name, so that a nudge shows in the plate.
-click 400 60
-sleep 0.3
-xdotool type --delay 100 "Abc"
-sleep 0.3
-hold_keys Return
-sleep 0.5
+type_name Abc
 save_as base.png
 
 # ---- shortcuts another client grabbed: the keys go to it, never to the editor ----
@@ -61,7 +57,7 @@ save_as super-right.png
 check "Super+Right, grabbed by another client, does not nudge the name" same_plate super-right.png base.png
 hold super Left 0.5
 save_as super-left.png
-check "Super+Left, grabbed by another client, does not nudge the name" same_plate super-left.png base.png
+check "Super+Left, grabbed by another client, does not nudge the name" same_plate super-left.png super-right.png
 # In an edit (which starts empty, so the name is typed again) a grabbed key stays the other client's.
 click 400 60
 sleep 0.3
@@ -71,7 +67,8 @@ sleep 0.3
 hold_keys Return
 sleep 0.3
 save_as in-edit.png
-check "in an edit, Super+Right grabbed by another client does not nudge the name" same_plate in-edit.png base.png
+check "in an edit, Super+Right grabbed by another client does not nudge the name" \
+  same_plate in-edit.png super-left.png
 end_pids "$GRAB_PID"
 wait_exit "$GRAB_PID" 5
 
@@ -92,15 +89,16 @@ xdotool keyup space
 sleep 0.3
 check "Space held from the grab into the editor does not switch the background off" test ! -e 1P_NamePlate.png
 save_as after-grab.png
-check "keys pressed while another client held the keyboard did not nudge the name" same_plate after-grab.png base.png
+check "keys pressed while another client held the keyboard did not nudge the name" \
+  same_plate after-grab.png in-edit.png
 
 # ---- the grab over, the editor's keys act at once ----
 hold Right 1  # long enough to repeat: the name moves once all the same
 save_as nudged.png
-check "after the grab, Right nudges the name" not_same_plate nudged.png base.png
+check "after the grab, Right nudges the name" not_same_plate nudged.png after-grab.png
 hold_keys Left
 save_as back.png
-check "and Left brings it back: Right held moved it once" same_plate back.png base.png
+check "and Left brings it back: Right held moved it once" same_plate back.png after-grab.png
 
 close_quellith
 check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
