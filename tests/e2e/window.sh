@@ -1,6 +1,6 @@
 # window.sh - the real program in a real X window: it opens one 740x160 window named "Quellith", a
-# second copy ends at once with status 0 and no second window, and a close request ends the program
-# with status 0.
+# second copy ends at once with status 0 and no second window, a close request ends the program with
+# status 0, and of two copies started at the same instant exactly one runs.
 #
 # Usage: bash window.sh QUELLITH MAKE_SAMPLES XCLOSE   (under the X server named by DISPLAY)
 # Exits 77 (skipped) with no DISPLAY, 0 when every check passes, 1 otherwise. Every process it starts is
@@ -47,5 +47,51 @@ close_quellith
 check "the program ends within 5 seconds of a close" test -n "$EXIT_STATUS"
 check "its status is 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
 check "no Quellith window is left" test "$(window_count)" -eq 0
+
+# ---- copies started at the same instant: exactly one runs ----
+# As an ordinary user (nobody, when the test runs as root, whom no permission refuses), under a umask
+# that leaves what is made without its owner's bits, with no runtime folder: the lock then lives in the
+# temporary folder, made by whichever copy comes first. The copies wait on one FIFO and are let go
+# together; a few trials, each with nothing of the lock there yet.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 755 "$WORK"
+fi
+for trial in 1 2 3 4 5; do
+  rm -rf "$WORK/race"
+  mkdir -p "$WORK/race/home"
+  mkdir -m 1777 "$WORK/race/tmp"
+  mkfifo -m 666 "$WORK/race/go"
+  [ "$(id -u)" -eq 0 ] && chown 65534 "$WORK/race/home"
+  RACE_PIDS=""
+  for copy in 1 2; do
+    "${as_user[@]}" sh -c 'umask 0177; read -r _ <"$1"; shift; exec env "$@"' sh "$WORK/race/go" \
+      -u XDG_RUNTIME_DIR -u XDG_CACHE_HOME HOME="$WORK/race/home" TMPDIR="$WORK/race/tmp" "$QUELLITH" \
+      >"$WORK/race/copy$copy.log" 2>&1 &
+    RACE_PIDS="$! $RACE_PIDS"
+    STARTED_PIDS="$! $STARTED_PIDS"
+  done
+  sleep 0.3
+  echo go >"$WORK/race/go"
+  # The copy that runs shows its window; the other ends at once.
+  for _ in $(seq 40); do
+    [ "$(window_count)" -ge 2 ] && break
+    ended=0
+    for pid in $RACE_PIDS; do alive "$pid" || ended=$((ended + 1)); done
+    [ "$ended" -ge 1 ] && [ "$(window_count)" -ge 1 ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  check "trial $trial: of two copies started together, exactly one shows a window (got $(window_count))" \
+    test "$(window_count)" -eq 1
+  check "trial $trial: nothing of the lock is made in the home" test -z "$(ls -A "$WORK/race/home")"
+  # shellcheck disable=SC2086
+  end_pids $RACE_PIDS
+  for _ in $(seq 40); do
+    [ "$(window_count)" -eq 0 ] && break
+    sleep 0.05
+  done
+done
 
 finish
