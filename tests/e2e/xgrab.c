@@ -1,10 +1,16 @@
-/* xgrab.c - another program that takes keys for itself, for a few seconds, as desktops do:
-     xgrab keys SECONDS      grabs Super+Left and Super+Right on the root window (XGrabKey with
-                             Mod4Mask), as a window manager's shortcuts are grabbed;
-     xgrab keyboard SECONDS  maps a 1x1 window and grabs the whole keyboard (XGrabKeyboard), as a
-                             screen locker does while a password is typed.
-   Prints "ready" on stdout once the grab holds, reads the events it is sent, lets the grab go after
-   SECONDS and exits 0; 1 when the grab cannot be had. */
+/* xgrab.c - another program that takes keys for itself, for a few seconds, as desktops do, or that
+   makes up key events of its own:
+     xgrab keys SECONDS        grabs Super+Left and Super+Right on the root window (XGrabKey with
+                               Mod4Mask), as a window manager's shortcuts are grabbed;
+     xgrab keyboard SECONDS    maps a 1x1 window and grabs the whole keyboard (XGrabKeyboard), as a
+                               screen locker does while a password is typed;
+     xgrab send WINDOW KEY...  sends the window (its id, as xdotool prints it) a press of each key (an
+                               X key name such as Right or space) and 0.1 s later its release, with
+                               XSendEvent (propagate False: to the clients that select key presses or
+                               releases on the window), as a program that types for the user does.
+   A grab prints "ready" on stdout once it holds, reads the events it is sent, lets go after SECONDS and
+   exits 0; 1 when the grab cannot be had. A send prints "sent" and exits 0 once the server has taken
+   every event; 1 when the window or a key does not exist. */
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -13,6 +19,58 @@
 #include <string.h>
 #include <time.h>
 
+static int failed = 0;
+static int NoteError(Display* d, XErrorEvent* e) {
+  (void)d;
+  fprintf(stderr, "xgrab: X error %d\n", e->error_code);
+  failed = 1;
+  return 0;
+}
+
+/* A press or a release of the key, made up by this client and sent to the window alone. */
+static void SendKey(Display* d, Window w, KeyCode code, int type) {
+  XKeyEvent k;
+  memset(&k, 0, sizeof k);
+  k.type = type;
+  k.display = d;
+  k.window = w;
+  k.root = DefaultRootWindow(d);
+  k.subwindow = None;
+  k.time = CurrentTime;
+  k.x = k.y = k.x_root = k.y_root = 1;
+  k.keycode = code;
+  k.same_screen = True;
+  if (!XSendEvent(d, w, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, (XEvent*)&k)) failed = 1;
+  XSync(d, False);
+}
+
+static int SendKeys(Display* d, const char* window, char** keys, int count) {
+  char* end = NULL;
+  const Window w = (Window)strtoul(window, &end, 0);
+  if (!end || *end != '\0' || w == 0) {
+    fprintf(stderr, "xgrab: not a window id: %s\n", window);
+    return 1;
+  }
+  XSetErrorHandler(NoteError);
+  for (int i = 0; i < count && !failed; ++i) {
+    const KeySym sym = XStringToKeysym(keys[i]);
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+    if (code == 0) {
+      fprintf(stderr, "xgrab: no such key: %s\n", keys[i]);
+      return 1;
+    }
+    SendKey(d, w, code, KeyPress);
+    if (failed) break;
+    poll(NULL, 0, 100);
+    SendKey(d, w, code, KeyRelease);
+    poll(NULL, 0, 50);
+  }
+  XCloseDisplay(d);
+  if (failed) return 1;
+  printf("sent\n");
+  return 0;
+}
+
 static double now(void) {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -20,16 +78,18 @@ static double now(void) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (strcmp(argv[1], "keys") != 0 && strcmp(argv[1], "keyboard") != 0)) {
-    fprintf(stderr, "usage: xgrab keys|keyboard SECONDS\n");
+  const int sending = argc >= 4 && strcmp(argv[1], "send") == 0;
+  if (!sending && (argc != 3 || (strcmp(argv[1], "keys") != 0 && strcmp(argv[1], "keyboard") != 0))) {
+    fprintf(stderr, "usage: xgrab keys|keyboard SECONDS, or xgrab send WINDOW KEY...\n");
     return 2;
   }
-  const double seconds = atof(argv[2]);
   Display* d = XOpenDisplay(NULL);
   if (!d) {
     fprintf(stderr, "xgrab: no display\n");
     return 1;
   }
+  if (sending) return SendKeys(d, argv[2], argv + 3, argc - 3);
+  const double seconds = atof(argv[2]);
   const Window root = DefaultRootWindow(d);
   if (strcmp(argv[1], "keys") == 0) {
     const KeySym keys[] = {XK_Left, XK_Right};
