@@ -25,9 +25,10 @@
 // keys the input method uses: Space that converts, the arrows inside a composition). A key that the
 // server delivers to another program (a shortcut it grabbed, any key while it holds the keyboard) is
 // not sent to the window and never reads down. The events are read in the pump with the rest, so a key
-// read costs no round trip to the server. Keys are found by the keycode that the server's keyboard
-// description gives the key's name. Elsewhere (Wayland, an X server without the keyboard extension, or
-// no second connection) it is SDL's key state.
+// read costs no round trip to the server; a key pressed and released between two pumps (a quick tap)
+// reads down for the one pass after the pump that took both in. Keys are found by the keycode that the
+// server's keyboard description gives the key's name. Elsewhere (Wayland, an X server without the
+// keyboard extension, or no second connection) it is SDL's key state.
 //
 // Limits: one window per process. The pointer is not scaled when a fullscreen window stretches the
 // picture. The title goes to SDL unchanged (plain ASCII titles show as they are).
@@ -589,6 +590,9 @@ void BackendShutDown() {
 int BackendPump() {
   SdlBackend& b = B();
   if (!b.window) return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  b.keys.BeginPump();  // the presses the last pump took in have been read by the pass since
+#endif
   PlaceInputMethod(b);
   SDL_Event e;
   while (!b.closed && SDL_PollEvent(&e)) HandleEvent(b, e);

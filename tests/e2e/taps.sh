@@ -1,0 +1,46 @@
+# taps.sh - a key tapped quickly (xdotool key: the press and the release a few milliseconds apart, so
+# that both can come between two passes of the editor) acts as a key held for a while does: ten quick
+# taps of Right nudge the name exactly as far as ten slow presses, and ten of Left bring it back.
+#
+# Usage: bash taps.sh QUELLITH MAKE_SAMPLES XCLOSE   (under the X server named by DISPLAY)
+# Exits 77 (skipped) with no DISPLAY, 0 when every check passes, 1 otherwise.
+set -u
+# shellcheck source=common.bash
+. "$(dirname "$0")/common.bash"
+e2e_setup taps "$@"
+
+open_window
+
+# tap KEY COUNT : taps the key COUNT times, a quarter of a second apart.
+tap() {
+  for _ in $(seq "$2"); do
+    xdotool key "$1"
+    sleep 0.25
+  done
+}
+# presses KEY COUNT : presses the key COUNT times, each held about 0.1 s.
+presses() {
+  for _ in $(seq "$2"); do hold_keys "$1"; done
+  sleep 0.2
+}
+
+type_name Abc
+save_as base.png
+
+presses Right 10
+save_as slow.png
+check "ten slow presses of Right nudge the name" not_same_plate slow.png base.png
+presses Left 10
+save_as slow-back.png
+check "ten slow presses of Left bring it back" same_plate slow-back.png base.png
+
+tap Right 10
+save_as taps.png
+check "ten quick taps of Right nudge the name as far as ten slow presses" same_plate taps.png slow.png
+tap Left 10
+save_as taps-back.png
+check "ten quick taps of Left bring it back" same_plate taps-back.png base.png
+
+close_quellith
+check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
+finish
