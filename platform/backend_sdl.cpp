@@ -398,8 +398,10 @@ DeliveredKeys::Keys KeysOf(const char (&vector)[32]) {
 }
 
 // Opens the kit's own connection to the window's X server and selects the window's key and focus events
-// on it; the keys already down are held over, since their presses went elsewhere. Leaves keyDisplay null
-// when any of it cannot be had, so that the keys are read from SDL's key state instead.
+// on it. Of the keys already down, the modifiers are taken over (they read down, as a modifier held
+// while a window gains the focus does) and every other key is held over, since its press went
+// elsewhere: it reads up until released. Leaves keyDisplay null when any of it cannot be had, so that
+// the keys are read from SDL's key state instead.
 void StartKeyWatch(SdlBackend& b) {
   b.keys = DeliveredKeys{};
   if (!b.xDisplay) return;
@@ -436,14 +438,21 @@ void ReadKeyEvents(SdlBackend& b) {
       // The keyboard went to another window or to a grab; a move to a window inside this one (there is
       // none) would keep it.
       case FocusOut: if (e.xfocus.detail != NotifyInferior) b.keys.LoseKeyboard(); break;
-      // Sent right after each FocusIn: the keys down as the keyboard comes back.
+      // The keys down at this moment. The server sends one right after each FocusIn (the keyboard came
+      // back), and right after each EnterNotify too, since this connection selects KeymapStateMask: the
+      // pointer entering the window brings one whether the window has the keyboard or not, even while
+      // another client holds it with keys down there. GainKeyboard is right for both, as it makes no key
+      // down but a modifier: a key the window saw pressed stays down while still held, any other key
+      // down is held over, and a modifier held for another client while the window lacks the keyboard
+      // reads down until the window is next told, at the latest as the keyboard comes back.
       case KeymapNotify: b.keys.GainKeyboard(KeysOf(e.xkeymap.key_vector)); break;
       default: break;
     }
   }
 }
 
-// Closes the kit's own connection, and forgets SDL's and the window.
+// Closes the kit's own connection, and forgets SDL's X display connection and the X window too (SDL
+// closes those itself).
 void StopKeyWatch(SdlBackend& b) {
   if (b.keyDisplay) XCloseDisplay(b.keyDisplay);
   b.keyDisplay = nullptr;

@@ -9,10 +9,13 @@
 // while another program holds the keyboard, goes to that program. A window that loses the keyboard (to
 // another window or to a grab) is sent no releases, so every key reads up from then on, taps included.
 //
-// When the window gets the keyboard again it is told which keys are down at that moment: a modifier held
-// then reads down, as a modifier held while a window gains the focus does everywhere, while any other
-// key held then was pressed for someone else and is held over: it reads up, its repeats included,
-// until it is released.
+// Now and then the window is told which keys are down at that moment: each time it gets the keyboard
+// again, and each time the pointer enters it, whether it has the keyboard or not. A key it saw pressed
+// stays down only if that moment says so (its release may have gone elsewhere; a tap of this pump reads
+// down all the same until the next one); a modifier held then reads down, as a modifier held while a
+// window gains the focus does everywhere; any other key held then whose press the window was not sent
+// was pressed for someone else and is held over: it reads up, its repeats included, until it is
+// released.
 //
 // Keys are the window system's key codes, 0 to 255. Plain state, no calls into the window system.
 #pragma once
@@ -21,9 +24,9 @@
 
 struct DeliveredKeys {
   using Keys = std::bitset<256>;
-  Keys modifiers;  // key codes whose state is taken over when the window gets the keyboard
+  Keys modifiers;  // key codes whose state is taken over when the window is told which keys are down
   Keys down;       // pressed in the window and not released since
-  Keys heldOver;   // already down when the window got the keyboard, and not released since
+  Keys heldOver;   // already down when the window was told which keys are down, and not released since
   Keys tapped;     // pressed in the window since the current pump began (a repeat of a key down is not)
 
   // The pump is about to take in the events that came since the last one: the presses of the last pump
@@ -47,7 +50,8 @@ struct DeliveredKeys {
     heldOver.reset();
     tapped.reset();
   }
-  // The keyboard came back, with these keys down at that moment.
+  // The window is told that these keys are down at this moment (as it gets the keyboard back, and as
+  // the pointer enters it).
   void GainKeyboard(const Keys& downNow) {
     heldOver = (heldOver | (downNow & ~modifiers & ~down)) & downNow;
     down = (down | (downNow & modifiers)) & downNow;

@@ -21,8 +21,8 @@ DeliveredKeys::Keys KeysNamed(const std::string& letters) {
 }
 
 struct Step {
-  // 'n' a new pump begins, 'p' press, 'r' release (of the step's key), 'l' keyboard lost, 'g' keyboard
-  // gained
+  // 'n' a new pump begins, 'p' press, 'r' release (of the step's key), 'l' keyboard lost, 'g' the window
+  // told which keys are down (as the keyboard comes back, or as the pointer enters)
   char event;
   const char* keys;       // the key pressed or released; for 'g', the keys down then
   const char* downAfter;  // the keys that read down afterwards
@@ -56,6 +56,12 @@ TEST(DeliveredKeys, KeysReadDownOnlyFromPressesTheWindowWasSent) {
        {{'p', "k", "k"}, {'g', "ks", "ks"}}},
       {"a key the window saw down but that is up as the keyboard comes back reads up",
        {{'p', "k", "k"}, {'p', "s", "ks"}, {'n', "", "ks"}, {'g', "", ""}, {'p', "k", "k"}}},
+      {"told the keys without a loss (the pointer entered): a key down elsewhere is held over, the "
+       "window's own key stays down, a modifier is taken over",
+       {{'p', "k", "k"}, {'g', "kos", "ks"}, {'p', "o", "ks"}, {'r', "o", "ks"}, {'p', "o", "kos"}}},
+      {"told the keys after a loss (the pointer entered while another client holds the keyboard): keys "
+       "down there are held over, a modifier reads down while each telling says so",
+       {{'p', "k", "k"}, {'l', "", ""}, {'g', "ko", ""}, {'g', "kos", "s"}, {'g', "", ""}, {'p', "k", "k"}}},
       {"told the keys just after a tap of the same pump: the tap still reads down for that pass",
        {{'n', "", ""}, {'p', "k", "k"}, {'r', "k", "k"}, {'g', "", "k"}, {'n', "", ""}}},
       {"the keyboard lost while a key is held over: the next press counts",
