@@ -27,19 +27,19 @@ presses() {
 type_name Abc
 save_as base.png
 
-presses Right 10
-save_as slow.png
-check "ten slow presses of Right nudge the name" not_same_plate slow.png base.png
-presses Left 10
-save_as slow-back.png
-check "ten slow presses of Left bring it back" same_plate slow-back.png base.png
-
-tap Right 10
-save_as taps.png
-check "ten quick taps of Right nudge the name as far as ten slow presses" same_plate taps.png slow.png
-tap Left 10
-save_as taps-back.png
-check "ten quick taps of Left bring it back" same_plate taps-back.png base.png
+# there_and_back HOW WHAT : ten of Right by HOW (tap or presses), the plate saved as HOW-right.png, then
+# ten of Left, which must bring the name back.
+there_and_back() {
+  "$1" Right 10
+  save_as "$1-right.png"
+  "$1" Left 10
+  save_as "$1-back.png"
+  check "ten $2 of Left bring the name back" same_plate "$1-back.png" base.png
+}
+there_and_back presses "slow presses"
+check "ten slow presses of Right nudge the name" not_same_plate presses-right.png base.png
+there_and_back tap "quick taps"
+check "ten quick taps of Right nudge the name as far as ten slow presses" same_plate tap-right.png presses-right.png
 
 close_quellith
 check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
