@@ -135,8 +135,9 @@ TEST_F(PngWrite, AcceptedRectanglesMakeAPlainRgbaPng) {
   };
   const Case cases[] = {{0, 10, 210, 76}, {0, 10, 280, 89}, {0, 0, 740, 160}, {739, 159, 740, 160}};
   for (const Case& c : cases) {
-    const std::string at = "(" + std::to_string(c.x1) + "," + std::to_string(c.y1) + ")-(" + std::to_string(c.x2) +
-                           "," + std::to_string(c.y2) + ")";
+    std::string at = "(";
+    at.append(std::to_string(c.x1)).append(",").append(std::to_string(c.y1)).append(")-(");
+    at.append(std::to_string(c.x2)).append(",").append(std::to_string(c.y2)).append(")");
     ASSERT_EQ(SaveRectAsPng(c.x1, c.y1, c.x2, c.y2, kPlate, -1), 0) << at;
     const std::vector<PngChunk> chunks = WalkChunks(ReadFile(kPlate));
     ASSERT_GE(chunks.size(), 3u) << at;
