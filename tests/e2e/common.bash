@@ -205,3 +205,9 @@ close_quellith() {
   "$XCLOSE" "$WID"
   wait_exit "$QUELLITH_PID" 5
 }
+# close_and_finish : closes the window, checks that the program ends with status 0, and finishes.
+close_and_finish() {
+  close_quellith
+  check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
+  finish
+}

@@ -63,6 +63,4 @@ check "P with design 5 saves the second player's plate ($(pixel 1P_NamePlate.png
   same_pixel 1P_NamePlate.png $G/NamePlate_5_2P.png $PX $PY
 check "not the first player's" test "$(pixel $G/NamePlate_5.png $PX $PY)" != "$(pixel 1P_NamePlate.png $PX $PY)"
 
-close_quellith
-check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
-finish
+close_and_finish

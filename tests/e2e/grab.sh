@@ -100,6 +100,4 @@ hold_keys Left
 save_as back.png
 check "and Left brings it back: Right held moved it once" same_plate back.png after-grab.png
 
-close_quellith
-check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
-finish
+close_and_finish

@@ -174,6 +174,4 @@ sleep 0.3
 save_as back.png
 check "Right twice with no edit running nudges it back to where it was" same_plate back.png na.png
 
-close_quellith
-check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
-finish
+close_and_finish

@@ -69,6 +69,4 @@ timeout 5 xdotool windowfocus --sync "$WID"
 wait_file 1P_NamePlate.png 5
 check "active again, the passes go on" test -s 1P_NamePlate.png
 
-close_quellith
-check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
-finish
+close_and_finish

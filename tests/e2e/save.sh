@@ -27,6 +27,4 @@ check "the plate picture is reproduced ($(pixel 1P_NamePlate.png 150 3) = $WANT)
   test "$(pixel 1P_NamePlate.png 150 3)" = "$WANT"
 check "no temporary file is left" test -z "$(find . -maxdepth 1 -name '.*' ! -name . | head -n 1)"
 
-close_quellith
-check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
-finish
+close_and_finish

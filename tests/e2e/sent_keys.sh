@@ -36,6 +36,4 @@ hold_keys Right
 save_as nudged.png
 check "the keyboard's own Right nudges the name" not_same_plate nudged.png sent-right.png
 
-close_quellith
-check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
-finish
+close_and_finish

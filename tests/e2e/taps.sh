@@ -41,6 +41,4 @@ check "ten slow presses of Right nudge the name" not_same_plate presses-right.pn
 there_and_back tap "quick taps"
 check "ten quick taps of Right nudge the name as far as ten slow presses" same_plate tap-right.png presses-right.png
 
-close_quellith
-check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
-finish
+close_and_finish

@@ -41,6 +41,4 @@ check "the name is centred near x 85 (centre $CENTRE)" test "$CENTRE" -ge 80 -a 
 check "the name is about 7 characters wide (width $W)" test "$W" -ge 55 -a "$W" -le 90
 check "the name lies on the name line, y 28 to 56 (top $Y, height $H)" test "$Y" -ge 27 -a $((Y + H)) -le 57
 
-close_quellith
-check "the program ends with status 0 (got ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = "0"
-finish
+close_and_finish
