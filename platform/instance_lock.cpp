@@ -50,13 +50,6 @@ bool IsOurFolder(int fd) {
   return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700;
 }
 
-// Opens the folder `name` in `parent`, never through a link, making it first (mode 0700) when missing.
-// *made tells whether this call made it.
-int OpenOrMakeFolder(int parent, const char* name, bool* made) {
-  *made = mkdirat(parent, name, 0700) == 0;  // fails when something is there already
-  return openat(parent, name, kOpenFolder);
-}
-
 enum class Take { Held, Busy, Unusable };
 
 // Opens the lock file in the folder and locks it, making it first (mode 0600) when missing, so that
@@ -93,12 +86,12 @@ Take LockInRuntimeFolder(const std::string& file, int* fd) {
 // The name of the row's k-th folder in the temporary folder: "<name>-<uid>", then ".1", ".2", ...
 std::string RowName(const std::string& stem, int k) { return k == 0 ? stem : stem + "." + std::to_string(k); }
 
-// The lock in the folder `name` in `parent`, when that is, or can be made, a private folder of ours. A
-// folder made here and not used is removed again (only when empty: another take may have put its lock
-// in it).
+// The lock in the folder `name` in `parent`, when that is, or can be made (mode 0700), a private folder
+// of ours; never through a link. A folder made here and not used is removed again (only when empty:
+// another take may have put its lock in it).
 Take LockUnder(int parent, const std::string& name, const std::string& file, int* fd) {
-  bool made = false;
-  const int folder = OpenOrMakeFolder(parent, name.c_str(), &made);
+  const bool made = mkdirat(parent, name.c_str(), 0700) == 0;  // fails when something is there already
+  const int folder = openat(parent, name.c_str(), kOpenFolder);
   Take take = Take::Unusable;
   if (folder >= 0) {  // else not a folder, or a link
     if (IsOurFolder(folder)) take = LockIn(folder, file, fd);
