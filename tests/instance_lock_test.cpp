@@ -58,14 +58,6 @@ void RemoveAll(const fs::path& path) {
   fs::remove(path, ec);
 }
 
-// Runs the step in a child process as the user; gives whether it succeeded.
-bool AsUser(uid_t user, const std::function<bool()>& step) {
-  const pid_t child = fork();
-  if (child == 0) _exit(BecomeUser(user) && step() ? 0 : 1);
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The places the lock may live in, as the tests set them up.
 enum class Where { Runtime, Temporary };
 
@@ -190,6 +182,11 @@ class Child {
   int end_ = -1;
   char report_ = 0;
 };
+
+// Runs the step in a child process as the user; gives whether it succeeded.
+bool AsUser(uid_t user, const std::function<bool()>& step) {
+  return Child(user, 022, [&] { return step() ? 'y' : 'n'; }).Report() == 'y';
+}
 
 // A take of the lock, as a child's step: 'h' held, 'u' ran unguarded, 'r' refused, 'b' broken.
 char TakeStep() {
@@ -479,9 +476,9 @@ TEST_F(InstanceLock, CopiesStartedAtTheSameInstantRunOneAtATime) {
   for (const Where where : {Where::Runtime, Where::Temporary}) {
     for (const mode_t mask : {mode_t{022}, mode_t{0177}, mode_t{0777}}) {
       for (const int copies : {2, 4}) {
-        const std::string name = std::string(where == Where::Runtime ? "runtime folder" : "temporary folder") +
-                                 ", umask 0" + std::to_string(mask >> 6) + std::to_string((mask >> 3) & 7) +
-                                 std::to_string(mask & 7) + ", " + std::to_string(copies) + " copies";
+        char name[80];
+        std::snprintf(name, sizeof name, "%s folder, umask %04o, %d copies",
+                      where == Where::Runtime ? "runtime" : "temporary", static_cast<unsigned>(mask), copies);
         SCOPED_TRACE(name);
         int one = 0, several = 0, none = 0, broken = 0;
         for (int trial = 0; trial < kTrials; ++trial) {
@@ -523,7 +520,7 @@ TEST_F(InstanceLock, CopiesStartedAtTheSameInstantRunOneAtATime) {
           else if (ran == 0) ++none;
           else ++several;
         }
-        std::printf("note: %s: one ran %d, several ran %d, none ran %d, broken %d (of %d)\n", name.c_str(), one,
+        std::printf("note: %s: one ran %d, several ran %d, none ran %d, broken %d (of %d)\n", name, one,
                     several, none, broken, kTrials);
         EXPECT_EQ(one, kTrials) << "several ran " << several << ", none ran " << none << ", broken " << broken;
       }
