@@ -79,12 +79,7 @@ name_by_keys() {
 }
 # name_typed FILE TEXT : an edit of the name with the text typed directly, Enter, then a save.
 name_typed() {
-  click 400 60
-  sleep 0.3
-  xdotool type --delay 100 "$2"
-  sleep 0.3
-  hold_keys Return
-  sleep 0.4
+  type_name "$2"
   save_as "$1"
 }
 
