@@ -25,9 +25,10 @@
 // keys the input method uses: Space that converts, the arrows inside a composition). A key that the
 // server delivers to another program (a shortcut it grabbed, any key while it holds the keyboard) is
 // not sent to the window and never reads down. The events are read in the pump with the rest, so a key
-// read costs no round trip to the server; a key pressed and released between two pumps (a quick tap)
-// reads down for the one pass after the pump that took both in. Keys are found by the keycode that the
-// server's keyboard description gives the key's name. Elsewhere (Wayland, an X server without the
+// read costs no round trip to the server, and each pump hands the coming pass those it can see apart, in
+// order (delivered_keys.h): taps quicker than a pass, even a burst of them, act once each, and a quick
+// chord is read whole. Keys are found by the keycode that the server's keyboard description gives the
+// key's name. Elsewhere (Wayland, an X server without the
 // keyboard extension, or no second connection) it is SDL's key state.
 //
 // Limits: one window per process. The pointer is not scaled when a fullscreen window stretches the
@@ -438,18 +439,16 @@ void ReadKeyEvents(SdlBackend& b) {
       // The keyboard went to another window or to a grab; a move to a window inside this one (there is
       // none) would keep it.
       case FocusOut: if (e.xfocus.detail != NotifyInferior) b.keys.LoseKeyboard(); break;
-      // The keys down at this moment. The server sends one right after each FocusIn (the keyboard came
-      // back), and right after each EnterNotify too, since this connection selects KeymapStateMask: the
-      // pointer entering the window brings one whether the window has the keyboard or not, even while
-      // another client holds it with keys down there. GainKeyboard is right for both, as it makes no key
-      // down but a modifier: a key the window saw pressed stays down while still held, any other key
-      // down is held over, and a modifier held for another client while the window lacks the keyboard
-      // reads down until the window is next told, at the latest as the keyboard comes back.
+      // The keys down now: sent after each FocusIn, and after each EnterNotify (this connection selects
+      // KeymapStateMask) whether the window has the keyboard or not.
       case KeymapNotify: b.keys.GainKeyboard(KeysOf(e.xkeymap.key_vector)); break;
       default: break;
     }
   }
 }
+
+// Hands the coming pass the key events it can see apart; the rest wait for the passes after it.
+void TakeKeysForPass(SdlBackend& b) { b.keys.TakeForPass(); }
 
 // Closes the kit's own connection, and forgets SDL's X display connection and the X window too (SDL
 // closes those itself).
@@ -464,6 +463,7 @@ void StopKeyWatch(SdlBackend& b) {
 void FindX11Window(SdlBackend&) {}
 void StartKeyWatch(SdlBackend&) {}
 void ReadKeyEvents(SdlBackend&) {}
+void TakeKeysForPass(SdlBackend&) {}
 void StopKeyWatch(SdlBackend&) {}
 #endif
 
@@ -599,16 +599,13 @@ void BackendShutDown() {
 int BackendPump() {
   SdlBackend& b = B();
   if (!b.window) return -1;
-#if defined(SDL_VIDEO_DRIVER_X11)
-  b.keys.BeginPump();  // the presses the last pump took in have been read by the pass since
-#endif
   PlaceInputMethod(b);
   SDL_Event e;
   while (!b.closed && SDL_PollEvent(&e)) HandleEvent(b, e);
   ReadKeyEvents(b);
   // Hold while the window is inactive, still answering the system: clipboard requests, and the last
   // frame shown again whenever the window is uncovered, shown or restored; the key events keep being
-  // taken in, so the keys are up to date when the hold ends.
+  // read, and wait in order for the passes after the hold.
   while (!b.closed && (!b.focused || b.minimised)) {
     if (b.repaint) Repaint(b);
     if (SDL_WaitEventTimeout(&e, 25)) {
@@ -618,6 +615,7 @@ int BackendPump() {
     ReadKeyEvents(b);
   }
   b.repaint = false;  // active: the pass about to run presents a fresh frame
+  TakeKeysForPass(b);
   if (b.closed) {
     Kit().quitRequested = true;
     return -1;
