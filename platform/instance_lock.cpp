@@ -3,7 +3,8 @@
 // The folders of the temporary folder's row and every lock file are opened relative to the folder that
 // holds them (openat), never through a link; the runtime folder, the user's own setting, by its path.
 // Each is checked on what was opened (fstat), so no entry can be swapped between the check and the use.
-// The whole take runs under the umask 077, so whatever it makes is made with its final mode.
+// The whole take runs under the umask 077, so whatever it makes is made with its final mode, and puts
+// the caller's umask back at its end.
 #include "platform/instance_lock.h"
 
 #include <errno.h>

@@ -17,7 +17,7 @@
 // Nothing is made or written in the home. A place that qualifies but where no lock file can be made
 // passes the lock on to the next. What a take makes has its final mode from the moment it exists, a
 // folder 0700 and the lock file 0600, whatever the umask: the take sets the process's umask to 077 for
-// its length, so it must run before any other thread starts. The lock file is opened read-only, all
+// its length and puts the caller's back, so it must run before any other thread starts. The lock file is opened read-only, all
 // flock needs. Only when no place can be had (every name of the row taken, a temporary folder we cannot
 // write) does the program run without the guard; that is logged while the kit's log is on.
 // Limits: two copies meet only when they choose the same place, so they must start with the same

@@ -127,9 +127,10 @@ std::string FolderOf(int fd) {
 }
 
 // What a take in another process gave.
-enum class Outcome { Held, Unguarded, Refused, Broken };
+enum class Outcome { Held, Unguarded, Refused, UmaskLeft, Broken };
 std::ostream& operator<<(std::ostream& out, Outcome o) {
-  const char* names[] = {"held", "ran unguarded", "refused", "broken (the child failed)"};
+  const char* names[] = {"held", "ran unguarded", "refused", "left the caller's umask changed",
+                         "broken (the child failed)"};
   return out << names[static_cast<int>(o)];
 }
 
@@ -188,10 +189,14 @@ bool AsUser(uid_t user, const std::function<bool()>& step) {
   return Child(user, 022, [&] { return step() ? 'y' : 'n'; }).Report() == 'y';
 }
 
-// A take of the lock, as a child's step: 'h' held, 'u' ran unguarded, 'r' refused, 'b' broken.
+// A take of the lock, as a child's step: 'h' held, 'u' ran unguarded, 'r' refused, 'm' the caller's
+// umask not put back, 'b' broken. (The child has no other thread, so the umask is read by setting it.)
 char TakeStep() {
+  const mode_t mask = umask(0);
+  umask(mask);
   int fd = -1;
   const int may = TakeInstanceLock("Quellith", &fd);
+  if (umask(mask) != mask) return 'm';
   return may == 0 ? (fd == -1 ? 'r' : 'b') : fd >= 0 ? 'h' : 'u';
 }
 
@@ -201,9 +206,13 @@ class ChildTake : public Child {
   ChildTake(uid_t user, mode_t mask, int barrier = -1, bool withoutProc = false)
       : Child(user, mask, TakeStep, barrier, withoutProc) {}
   Outcome Result() {
-    const char got = Report();
-    return got == 'h' ? Outcome::Held : got == 'u' ? Outcome::Unguarded : got == 'r' ? Outcome::Refused
-                                                                                    : Outcome::Broken;
+    switch (Report()) {
+      case 'h': return Outcome::Held;
+      case 'u': return Outcome::Unguarded;
+      case 'r': return Outcome::Refused;
+      case 'm': return Outcome::UmaskLeft;
+      default: return Outcome::Broken;
+    }
   }
 };
 
@@ -427,7 +436,8 @@ TEST_F(InstanceLock, AnotherUsersHeldLockInTheRowNeverRefusesOurCopy) {
 
 // Under a strict umask the folders and the lock file that a take makes still get modes that let the
 // next copy open the lock, with /proc mounted or not: a take from another process while one holds it is
-// refused, and at most the one folder is made in the temporary folder.
+// refused, at most the one folder is made in the temporary folder, and each take puts the caller's umask
+// back.
 TEST_F(InstanceLock, UnderAStrictUmaskASecondCopyIsRefused) {
   struct Case {
     const char* name;
@@ -468,7 +478,8 @@ TEST_F(InstanceLock, UnderAStrictUmaskASecondCopyIsRefused) {
 // Copies of one user started at the same instant, with no one else about, in each place the lock may
 // live while nothing of it is there yet (the runtime folder without its lock file, the temporary folder
 // without the private folder), under umasks that leave what is made without its owner's bits: exactly
-// one runs, every time, never two and never none. Each trial lets its copies go at one barrier.
+// one runs, every time, never two and never none, and each puts its umask back (else it counts as
+// broken). Each trial lets its copies go at one barrier.
 // In half the trials the user's home is set, and nothing of the lock is made in it.
 TEST_F(InstanceLock, CopiesStartedAtTheSameInstantRunOneAtATime) {
   constexpr int kTrials = 100;
@@ -506,7 +517,7 @@ TEST_F(InstanceLock, CopiesStartedAtTheSameInstantRunOneAtATime) {
           for (auto& take : takes) {
             const Outcome o = take->Result();
             ran += o == Outcome::Held || o == Outcome::Unguarded;
-            failed = failed || o == Outcome::Broken;
+            failed = failed || o == Outcome::Broken || o == Outcome::UmaskLeft;
           }
           takes.clear();  // the copies end together
           close(barrier[0]);
