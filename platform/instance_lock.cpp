@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/kit_core.h"
 
@@ -128,17 +129,16 @@ bool HeldInRow(int base, const std::string& stem, const std::string& file, int s
   return false;
 }
 
-// The lock in the temporary folder, under the first name of the row that is, or can be made, a private
-// folder of ours. Another user may take names of the row and let them go at any time, so one take may
-// settle on another name than the next. So a take is refused while the lock under any other name of the
-// row is held: looked at before taking, so that nothing is made while a copy runs, and again after
-// taking, so that of two takes at the same instant the later sees the earlier. Takes are ordered by their
-// flock, and the later one looks after the earlier holds its lock, in a folder that no one else can
+// The lock in the temporary folder at `path`, under the first name of the row that is, or can be made,
+// a private folder of ours. Another user may take names of the row and let them go at any time, so one
+// take may settle on another name than the next. So a take is refused while the lock under any other
+// name of the row is held: looked at before taking, so that nothing is made while a copy runs, and again
+// after taking, so that of two takes at the same instant the later sees the earlier. Takes are ordered by
+// their flock, and the later one looks after the earlier holds its lock, in a folder that no one else can
 // remove or rename in a temporary folder with the sticky bit. Both takes may be refused then, never both
 // let run.
-Take LockInTemporaryFolder(const std::string& name, const std::string& file, int* fd) {
-  const char* tmp = std::getenv("TMPDIR");
-  const int base = open(IsAbsoluteDirectory(tmp) ? tmp : "/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+Take LockInRow(const char* path, const std::string& name, const std::string& file, int* fd) {
+  const int base = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (base < 0) return Take::Unusable;
   const std::string stem = name + "-" + std::to_string(static_cast<unsigned long>(geteuid()));
   Take take = HeldInRow(base, stem, file, -1) ? Take::Busy : Take::Unusable;
@@ -153,6 +153,15 @@ Take LockInTemporaryFolder(const std::string& name, const std::string& file, int
   }
   close(base);
   return take;
+}
+
+// The lock in the row of $TMPDIR when that names a folder, else in /tmp's; and in /tmp's too when none
+// can be had in $TMPDIR's (a folder we may not write, every name taken), rather than no guard at all.
+Take LockInTemporaryFolder(const std::string& name, const std::string& file, int* fd) {
+  const char* tmp = std::getenv("TMPDIR");
+  const char* first = IsAbsoluteDirectory(tmp) ? tmp : "/tmp";
+  const Take take = LockInRow(first, name, file, fd);
+  return take == Take::Unusable && std::strcmp(first, "/tmp") != 0 ? LockInRow("/tmp", name, file, fd) : take;
 }
 
 }  // namespace

@@ -58,10 +58,18 @@ void RemoveAll(const fs::path& path) {
   fs::remove(path, ec);
 }
 
-// The places the lock may live in, as the tests set them up.
-enum class Where { Runtime, Temporary };
+// The places the lock may live in, as the tests set them up: the runtime folder, the stand-in temporary
+// folder, and the real /tmp, which takes the lock when TMPDIR names a folder we cannot write.
+enum class Where { Runtime, Temporary, Tmp };
 
-// The environment of one case, all put back afterwards: TMPDIR names the stand-in temporary folder;
+// The title the takes use. Under the real /tmp one of this test process's own keeps its lock apart from
+// any other run's, and says what to remove afterwards.
+std::string TitleIn(Where where) {
+  return where == Where::Tmp ? "QuellithTest" + std::to_string(getpid()) : std::string("Quellith");
+}
+
+// The environment of one case, all put back afterwards: TMPDIR names the stand-in temporary folder, unless
+// the case names a folder we cannot write;
 // XDG_RUNTIME_DIR, HOME and XDG_CACHE_HOME are not set unless the case sets them, to folders of the
 // test's own beside the temporary folder, so the real home is never touched. The test's folder is open
 // to search, so that the ordinary users of the child processes reach what is in it.
@@ -78,6 +86,7 @@ class InstanceLock : public ::testing::Test {
     runtime = dir_.path() + "/run";
     cache = dir_.path() + "/cache";
     home = dir_.path() + "/home";
+    sealed = dir_.path() + "/sealed";
     ASSERT_TRUE(fs::create_directory(tmp));
     fs::permissions(tmp, fs::perms::all | fs::perms::sticky_bit);  // shared, as /tmp is
     setenv("TMPDIR", tmp.c_str(), 1);
@@ -98,21 +107,48 @@ class InstanceLock : public ::testing::Test {
     switch (where) {
       case Where::Runtime: return runtime;
       case Where::Temporary: return PrivateName(user);
+      case Where::Tmp: return "/tmp/" + TitleIn(Where::Tmp) + "-" + std::to_string(user);
     }
     return "";
   }
-  // Empties the temporary folder and removes the other places, and unsets what names them.
+  // The lock file in the place.
+  std::string LockFileIn(Where where, uid_t user = geteuid()) const {
+    return FolderIn(where, user) + "/" + TitleIn(where) + ".lock";
+  }
+  // Makes the place ready for the user's takes with nothing of the lock in it yet: a runtime folder of
+  // the user's, or for /tmp a TMPDIR that the user cannot write (another user's folder, or for any user
+  // but root a folder of its own without write).
+  bool MakeReady(Where where, uid_t user) const {
+    switch (where) {
+      case Where::Runtime:
+        return mkdir(runtime.c_str(), 0700) == 0 && chown(runtime.c_str(), user, user) == 0 &&
+               setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1) == 0;
+      case Where::Temporary: return true;
+      case Where::Tmp:
+        return mkdir(sealed.c_str(), 0555) == 0 &&
+               (geteuid() != 0 || chown(sealed.c_str(), kOtherUser, kOtherUser) == 0) &&
+               setenv("TMPDIR", sealed.c_str(), 1) == 0;
+    }
+    return false;
+  }
+  // Empties the temporary folder and removes the other places and what the takes made under /tmp, and
+  // names the temporary folder again and nothing else.
   void Clear() const {
     for (const auto& entry : fs::directory_iterator(tmp)) RemoveAll(entry.path());
-    for (const std::string& place : {runtime, cache, home}) RemoveAll(place);
+    for (const std::string& place : {runtime, cache, home, sealed}) RemoveAll(place);
+    const std::string ours = TitleIn(Where::Tmp) + "-";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/tmp", ec))
+      if (entry.path().filename().string().rfind(ours, 0) == 0) RemoveAll(entry.path());
     for (const char* name : {"XDG_RUNTIME_DIR", "HOME", "XDG_CACHE_HOME"}) unsetenv(name);
+    setenv("TMPDIR", tmp.c_str(), 1);
   }
   // What is in the temporary folder.
   int EntriesInTemporaryFolder() const {
     return static_cast<int>(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()));
   }
 
-  std::string tmp, runtime, cache, home;
+  std::string tmp, runtime, cache, home, sealed;
 
  private:
   static constexpr const char* kSettings[] = {"TMPDIR", "XDG_RUNTIME_DIR", "HOME", "XDG_CACHE_HOME"};
@@ -191,11 +227,11 @@ bool AsUser(uid_t user, const std::function<bool()>& step) {
 
 // A take of the lock, as a child's step: 'h' held, 'u' ran unguarded, 'r' refused, 'm' the caller's
 // umask not put back, 'b' broken. (The child has no other thread, so the umask is read by setting it.)
-char TakeStep() {
+char TakeStep(const std::string& title) {
   const mode_t mask = umask(0);
   umask(mask);
   int fd = -1;
-  const int may = TakeInstanceLock("Quellith", &fd);
+  const int may = TakeInstanceLock(title, &fd);
   if (umask(mask) != mask) return 'm';
   return may == 0 ? (fd == -1 ? 'r' : 'b') : fd >= 0 ? 'h' : 'u';
 }
@@ -203,8 +239,9 @@ char TakeStep() {
 // A take in a child process (see Child).
 class ChildTake : public Child {
  public:
-  ChildTake(uid_t user, mode_t mask, int barrier = -1, bool withoutProc = false)
-      : Child(user, mask, TakeStep, barrier, withoutProc) {}
+  ChildTake(uid_t user, mode_t mask, int barrier = -1, bool withoutProc = false,
+            const std::string& title = TitleIn(Where::Temporary))
+      : Child(user, mask, [title] { return TakeStep(title); }, barrier, withoutProc) {}
   Outcome Result() {
     switch (Report()) {
       case 'h': return Outcome::Held;
@@ -434,21 +471,22 @@ TEST_F(InstanceLock, AnotherUsersHeldLockInTheRowNeverRefusesOurCopy) {
   }
 }
 
-// Under a strict umask the folders and the lock file that a take makes still get modes that let the
-// next copy open the lock, with /proc mounted or not: a take from another process while one holds it is
-// refused, at most the one folder is made in the temporary folder, and each take puts the caller's umask
-// back.
-TEST_F(InstanceLock, UnderAStrictUmaskASecondCopyIsRefused) {
+// Whatever the umask leaves what a take makes without, and a TMPDIR we cannot write: the next copy still
+// opens the lock, with /proc mounted or not. A take from another process while one holds it is refused,
+// at most the one folder is made in the temporary folder, and each take puts the caller's umask back.
+TEST_F(InstanceLock, WhateverTheUmaskOrTheTemporaryFolderASecondCopyIsRefused) {
   struct Case {
     const char* name;
     mode_t mask;
-    Where where;  // the runtime folder is the user's when named here
+    Where where;  // made ready as MakeReady does for the user
   };
   const Case cases[] = {
       {"0177: a folder made without search", 0177, Where::Temporary},
       {"0377: a lock file made without write", 0377, Where::Runtime},
       {"0777: a lock file made without any permission", 0777, Where::Runtime},
       {"0777: a folder and a lock file made without any permission", 0777, Where::Temporary},
+      {"a TMPDIR we cannot write: the row in /tmp", 022, Where::Tmp},
+      {"0777, and a TMPDIR we cannot write", 0777, Where::Tmp},
   };
   const uid_t user = OrdinaryUser();
   for (const Case& c : cases) {
@@ -456,18 +494,14 @@ TEST_F(InstanceLock, UnderAStrictUmaskASecondCopyIsRefused) {
       SCOPED_TRACE(std::string(c.name) + (withoutProc ? ", without /proc" : ""));
       if (withoutProc && geteuid() != 0) continue;  // a mount namespace needs root
       Clear();
-      if (c.where == Where::Runtime) {
-        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-        ASSERT_EQ(chown(runtime.c_str(), user, user), 0);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-      }
+      ASSERT_TRUE(MakeReady(c.where, user));
       {
-        ChildTake first(user, c.mask, -1, withoutProc);
+        ChildTake first(user, c.mask, -1, withoutProc, TitleIn(c.where));
         EXPECT_EQ(first.Result(), Outcome::Held);
-        ChildTake second(user, c.mask, -1, withoutProc);
+        ChildTake second(user, c.mask, -1, withoutProc, TitleIn(c.where));
         EXPECT_EQ(second.Result(), Outcome::Refused);
       }
-      const std::string lock = FolderIn(c.where, user) + "/Quellith.lock";
+      const std::string lock = LockFileIn(c.where, user);
       std::error_code ec;
       EXPECT_TRUE(fs::exists(lock, ec)) << lock;
       EXPECT_EQ(EntriesInTemporaryFolder(), c.where == Where::Temporary ? 1 : 0);
@@ -477,19 +511,20 @@ TEST_F(InstanceLock, UnderAStrictUmaskASecondCopyIsRefused) {
 
 // Copies of one user started at the same instant, with no one else about, in each place the lock may
 // live while nothing of it is there yet (the runtime folder without its lock file, the temporary folder
-// without the private folder), under umasks that leave what is made without its owner's bits: exactly
-// one runs, every time, never two and never none, and each puts its umask back (else it counts as
-// broken). Each trial lets its copies go at one barrier.
+// without the private folder, /tmp when TMPDIR names a folder we cannot write), under umasks that leave
+// what is made without its owner's bits: exactly one runs, every time, never two and never none, and
+// each puts its umask back (else it counts as broken). Each trial lets its copies go at one barrier.
 // In half the trials the user's home is set, and nothing of the lock is made in it.
 TEST_F(InstanceLock, CopiesStartedAtTheSameInstantRunOneAtATime) {
   constexpr int kTrials = 100;
   const uid_t user = OrdinaryUser();
-  for (const Where where : {Where::Runtime, Where::Temporary}) {
+  for (const Where where : {Where::Runtime, Where::Temporary, Where::Tmp}) {
     for (const mode_t mask : {mode_t{022}, mode_t{0177}, mode_t{0777}}) {
       for (const int copies : {2, 4}) {
         char name[80];
-        std::snprintf(name, sizeof name, "%s folder, umask %04o, %d copies",
-                      where == Where::Runtime ? "runtime" : "temporary", static_cast<unsigned>(mask), copies);
+        const char* places[] = {"runtime folder", "temporary folder", "/tmp, TMPDIR not writable"};
+        std::snprintf(name, sizeof name, "%s, umask %04o, %d copies", places[static_cast<int>(where)],
+                      static_cast<unsigned>(mask), copies);
         SCOPED_TRACE(name);
         int one = 0, several = 0, none = 0, broken = 0;
         for (int trial = 0; trial < kTrials; ++trial) {
@@ -501,15 +536,12 @@ TEST_F(InstanceLock, CopiesStartedAtTheSameInstantRunOneAtATime) {
             ASSERT_EQ(chown(home.c_str(), user, user), 0);
             setenv("HOME", home.c_str(), 1);
           }
-          if (where == Where::Runtime) {
-            ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-            ASSERT_EQ(chown(runtime.c_str(), user, user), 0);
-            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-          }
+          ASSERT_TRUE(MakeReady(where, user));
           int barrier[2];
           ASSERT_EQ(pipe(barrier), 0);
           std::vector<std::unique_ptr<ChildTake>> takes;
-          for (int i = 0; i < copies; ++i) takes.push_back(std::make_unique<ChildTake>(user, mask, barrier[0]));
+          for (int i = 0; i < copies; ++i)
+            takes.push_back(std::make_unique<ChildTake>(user, mask, barrier[0], false, TitleIn(where)));
           const std::string go(static_cast<size_t>(copies), 'g');
           ASSERT_EQ(write(barrier[1], go.data(), go.size()), static_cast<ssize_t>(go.size()));
           int ran = 0;
