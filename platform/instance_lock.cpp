@@ -45,8 +45,8 @@ bool IsAbsoluteDirectory(const char* path) {
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A private folder: one we own and may read, write and search, and no one else may enter or write into.
-// (Under POSIX ACLs the group bits are the mask, so anything granted to anyone else shows there.)
+// A private folder: one we own and may read, write and search, and no one else may read, enter or write
+// into. (Under POSIX ACLs the group bits are the mask, so anything granted to anyone else shows there.)
 bool IsOurFolder(int fd) {
   struct stat st {};
   return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700;
@@ -89,13 +89,19 @@ Take LockInRuntimeFolder(const std::string& file, int* fd) {
 std::string RowName(const std::string& stem, int k) { return k == 0 ? stem : stem + "." + std::to_string(k); }
 
 // The lock in the folder `name` in `parent`, when that is, or can be made (mode 0700), a private folder
-// of ours; never through a link. A folder made here and not used is removed again (only when empty:
-// another take may have put its lock in it).
+// of ours; never through a link. A default ACL of the parent decides a new folder's mode in place of the
+// umask, and may leave it without its owner's bits or with others' (setfacl -d -m u::rw-): a folder made
+// here is then given 0700 on what was opened. A copy that found it before that passes it by for the
+// next name, and the row's second look keeps the two from both running. A folder made here and not used
+// is removed again (only when empty: another take may have put its lock in it).
 Take LockUnder(int parent, const std::string& name, const std::string& file, int* fd) {
   const bool made = mkdirat(parent, name.c_str(), 0700) == 0;  // fails when something is there already
   const int folder = openat(parent, name.c_str(), kOpenFolder);
   Take take = Take::Unusable;
   if (folder >= 0) {  // else not a folder, or a link
+    struct stat st {};
+    if (made && fstat(folder, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 0777) != 0700)
+      (void)fchmod(folder, 0700);
     if (IsOurFolder(folder)) take = LockIn(folder, file, fd);
     close(folder);
   }

@@ -68,6 +68,13 @@ std::string TitleIn(Where where) {
   return where == Where::Tmp ? "QuellithTest" + std::to_string(getpid()) : std::string("Quellith");
 }
 
+// Sets a default ACL on the folder, or removes it (nullptr); false when setfacl is missing or the file
+// system keeps no ACLs.
+bool SetDefaultAcl(const std::string& folder, const char* acl) {
+  const std::string command = acl ? "setfacl -d -m " + std::string(acl) + " " : std::string("setfacl -k ");
+  return std::system((command + folder + " 2>/dev/null").c_str()) == 0;
+}
+
 // The environment of one case, all put back afterwards: TMPDIR names the stand-in temporary folder, unless
 // the case names a folder we cannot write;
 // XDG_RUNTIME_DIR, HOME and XDG_CACHE_HOME are not set unless the case sets them, to folders of the
@@ -471,22 +478,26 @@ TEST_F(InstanceLock, AnotherUsersHeldLockInTheRowNeverRefusesOurCopy) {
   }
 }
 
-// Whatever the umask leaves what a take makes without, and a TMPDIR we cannot write: the next copy still
-// opens the lock, with /proc mounted or not. A take from another process while one holds it is refused,
-// at most the one folder is made in the temporary folder, and each take puts the caller's umask back.
-TEST_F(InstanceLock, WhateverTheUmaskOrTheTemporaryFolderASecondCopyIsRefused) {
+// Whatever leaves what a take makes without its owner's bits (a strict umask, a default ACL of the
+// temporary folder), and a TMPDIR we cannot write: the next copy still opens the lock, with /proc
+// mounted or not. A take from another process while one holds it is refused, at most the one folder is
+// made in the temporary folder, and each take puts the caller's umask back. The rows with a default ACL
+// need setfacl and a file system with ACLs.
+TEST_F(InstanceLock, WhateverTheUmaskTheAclOrTheTemporaryFolderASecondCopyIsRefused) {
   struct Case {
     const char* name;
     mode_t mask;
-    Where where;  // made ready as MakeReady does for the user
+    Where where;             // made ready as MakeReady does for the user
+    const char* defaultAcl;  // of the stand-in temporary folder; nullptr: none
   };
   const Case cases[] = {
-      {"0177: a folder made without search", 0177, Where::Temporary},
-      {"0377: a lock file made without write", 0377, Where::Runtime},
-      {"0777: a lock file made without any permission", 0777, Where::Runtime},
-      {"0777: a folder and a lock file made without any permission", 0777, Where::Temporary},
-      {"a TMPDIR we cannot write: the row in /tmp", 022, Where::Tmp},
-      {"0777, and a TMPDIR we cannot write", 0777, Where::Tmp},
+      {"0177: a folder made without search", 0177, Where::Temporary, nullptr},
+      {"0377: a lock file made without write", 0377, Where::Runtime, nullptr},
+      {"0777: a lock file made without any permission", 0777, Where::Runtime, nullptr},
+      {"0777: a folder and a lock file made without any permission", 0777, Where::Temporary, nullptr},
+      {"a default ACL that leaves a new folder without search", 022, Where::Temporary, "u::rw-"},
+      {"a TMPDIR we cannot write: the row in /tmp", 022, Where::Tmp, nullptr},
+      {"0777, and a TMPDIR we cannot write", 0777, Where::Tmp, nullptr},
   };
   const uid_t user = OrdinaryUser();
   for (const Case& c : cases) {
@@ -495,11 +506,18 @@ TEST_F(InstanceLock, WhateverTheUmaskOrTheTemporaryFolderASecondCopyIsRefused) {
       if (withoutProc && geteuid() != 0) continue;  // a mount namespace needs root
       Clear();
       ASSERT_TRUE(MakeReady(c.where, user));
+      if (c.defaultAcl && !SetDefaultAcl(tmp, c.defaultAcl)) {
+        std::printf("note: skipped (no setfacl, or no ACLs here): %s\n", c.name);
+        break;
+      }
       {
         ChildTake first(user, c.mask, -1, withoutProc, TitleIn(c.where));
         EXPECT_EQ(first.Result(), Outcome::Held);
         ChildTake second(user, c.mask, -1, withoutProc, TitleIn(c.where));
         EXPECT_EQ(second.Result(), Outcome::Refused);
+      }
+      if (c.defaultAcl) {
+        EXPECT_TRUE(SetDefaultAcl(tmp, nullptr));
       }
       const std::string lock = LockFileIn(c.where, user);
       std::error_code ec;
