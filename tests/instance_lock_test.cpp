@@ -2,10 +2,11 @@
 // exclude each other whatever the umask, and that whatever another user plants in the shared temporary
 // folder, two takes still exclude each other and no planted link is followed.
 //
-// A temporary folder of the test's own stands in for /tmp (TMPDIR). What depends on permissions runs in
-// child processes as ordinary users: root, whom no permission refuses, turns them into nobody and, for
-// another user, a second unprivileged id; any other user runs them as itself, and rows that need a second
-// user or a folder of another user (chown) are skipped then.
+// A temporary folder of the test's own stands in for /tmp (TMPDIR); the real /tmp is used only where the
+// lock falls back on it, under a title of the test process's own, and what is made there is removed
+// again. What depends on permissions runs in child processes as ordinary users: root, whom no permission
+// refuses, turns them into nobody and, for another user, a second unprivileged id; any other user runs
+// them as itself, and rows that need a second user or a folder of another user (chown) are skipped then.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
