@@ -3,7 +3,8 @@
 // The folders of the temporary folder's row and every lock file are opened relative to the folder that
 // holds them (openat), never through a link; the runtime folder, the user's own setting, by its path.
 // Each is checked on what was opened (fstat), so no entry can be swapped between the check and the use.
-// The whole take runs under the umask 077, so whatever it makes is made with its final mode.
+// The whole take runs under the umask 077, so whatever it makes is made with its final mode, and puts
+// the caller's umask back at its end.
 #include "platform/instance_lock.h"
 
 #include <errno.h>
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/kit_core.h"
 
@@ -43,8 +45,8 @@ bool IsAbsoluteDirectory(const char* path) {
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A private folder: one we own and may read, write and search, and no one else may enter or write into.
-// (Under POSIX ACLs the group bits are the mask, so anything granted to anyone else shows there.)
+// A private folder: one we own and may read, write and search, and no one else may read, enter or write
+// into. (Under POSIX ACLs the group bits are the mask, so anything granted to anyone else shows there.)
 bool IsOurFolder(int fd) {
   struct stat st {};
   return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700;
@@ -87,13 +89,19 @@ Take LockInRuntimeFolder(const std::string& file, int* fd) {
 std::string RowName(const std::string& stem, int k) { return k == 0 ? stem : stem + "." + std::to_string(k); }
 
 // The lock in the folder `name` in `parent`, when that is, or can be made (mode 0700), a private folder
-// of ours; never through a link. A folder made here and not used is removed again (only when empty:
-// another take may have put its lock in it).
+// of ours; never through a link. A default ACL of the parent decides a new folder's mode in place of the
+// umask, and may leave it without its owner's bits or with others' (setfacl -d -m u::rw-): a folder made
+// here is then given 0700 on what was opened. A copy that found it before that passes it by for the
+// next name, and the row's second look keeps the two from both running. A folder made here and not used
+// is removed again (only when empty: another take may have put its lock in it).
 Take LockUnder(int parent, const std::string& name, const std::string& file, int* fd) {
   const bool made = mkdirat(parent, name.c_str(), 0700) == 0;  // fails when something is there already
   const int folder = openat(parent, name.c_str(), kOpenFolder);
   Take take = Take::Unusable;
   if (folder >= 0) {  // else not a folder, or a link
+    struct stat st {};
+    if (made && fstat(folder, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 0777) != 0700)
+      (void)fchmod(folder, 0700);
     if (IsOurFolder(folder)) take = LockIn(folder, file, fd);
     close(folder);
   }
@@ -127,17 +135,16 @@ bool HeldInRow(int base, const std::string& stem, const std::string& file, int s
   return false;
 }
 
-// The lock in the temporary folder, under the first name of the row that is, or can be made, a private
-// folder of ours. Another user may take names of the row and let them go at any time, so one take may
-// settle on another name than the next. So a take is refused while the lock under any other name of the
-// row is held: looked at before taking, so that nothing is made while a copy runs, and again after
-// taking, so that of two takes at the same instant the later sees the earlier. Takes are ordered by their
-// flock, and the later one looks after the earlier holds its lock, in a folder that no one else can
+// The lock in the temporary folder at `path`, under the first name of the row that is, or can be made,
+// a private folder of ours. Another user may take names of the row and let them go at any time, so one
+// take may settle on another name than the next. So a take is refused while the lock under any other
+// name of the row is held: looked at before taking, so that nothing is made while a copy runs, and again
+// after taking, so that of two takes at the same instant the later sees the earlier. Takes are ordered by
+// their flock, and the later one looks after the earlier holds its lock, in a folder that no one else can
 // remove or rename in a temporary folder with the sticky bit. Both takes may be refused then, never both
 // let run.
-Take LockInTemporaryFolder(const std::string& name, const std::string& file, int* fd) {
-  const char* tmp = std::getenv("TMPDIR");
-  const int base = open(IsAbsoluteDirectory(tmp) ? tmp : "/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+Take LockInRow(const char* path, const std::string& name, const std::string& file, int* fd) {
+  const int base = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (base < 0) return Take::Unusable;
   const std::string stem = name + "-" + std::to_string(static_cast<unsigned long>(geteuid()));
   Take take = HeldInRow(base, stem, file, -1) ? Take::Busy : Take::Unusable;
@@ -152,6 +159,15 @@ Take LockInTemporaryFolder(const std::string& name, const std::string& file, int
   }
   close(base);
   return take;
+}
+
+// The lock in the row of $TMPDIR when that names a folder, else in /tmp's; and in /tmp's too when none
+// can be had in $TMPDIR's (a folder we may not write, every name taken), rather than no guard at all.
+Take LockInTemporaryFolder(const std::string& name, const std::string& file, int* fd) {
+  const char* tmp = std::getenv("TMPDIR");
+  const char* first = IsAbsoluteDirectory(tmp) ? tmp : "/tmp";
+  const Take take = LockInRow(first, name, file, fd);
+  return take == Take::Unusable && std::strcmp(first, "/tmp") != 0 ? LockInRow("/tmp", name, file, fd) : take;
 }
 
 }  // namespace

@@ -6,21 +6,27 @@
 // type None; `compression` is accepted and ignored.
 //
 // Promises: the file is replaced whole or not at all. The PNG is built in memory, written to a fresh
-// temporary file next to the target (".<name>.XXXXXX", so the rename stays on one file system), closed
-// with its errors checked, then renamed over the target; on any failure (a full disk, a file-size
-// limit) the temporary file is removed and an old target is left as it was. A target whose mode bits
-// deny us writing is left alone before anything is written; one the system refuses to replace
-// (immutable, a folder) is left alone by the failing rename. A replaced file keeps its permission bits;
-// a new one gets 0666 less the umask. A failed write is not reported: the call gives 0 once the
-// rectangle was accepted and could be read.
+// temporary file next to the target (".<name>.XXXXXX", six random letters and digits, so the rename
+// stays on one file system), closed with its errors checked, then renamed over the target; on any
+// failure (a full disk, a file-size limit) the temporary file is removed and an old target is left as it
+// was. A target whose mode bits deny us writing is left alone before anything is written; one the system
+// refuses to replace (immutable, a folder) is left alone by the failing rename. A replaced regular file
+// keeps its permission bits. A new one is made as any file the program makes: the temporary file is
+// created with 0666, so the system takes off the umask, or applies the folder's default ACL instead. A
+// failed write is not reported: the call gives 0 once the rectangle was accepted and could be read.
 //
 // Limits: no fsync (this runs every frame; the rename alone keeps a half-written file from ever being
 // seen under the target's name, though a power cut may lose the newest plate). A symbolic link at the
 // target is replaced by the new file, not written through. The encoded file is kept in a buffer that
-// grows to the largest file made so far and is reused; the kit is single-threaded.
+// grows to the largest file made so far and is reused, as is the row buffer: saves run only on the
+// thread that runs the passes. The program has other threads (SDL's and the graphics driver's), so the
+// umask, which is the whole process's, is never read or set here. The disposition of SIGXFSZ, the
+// process's too, is changed for the length of the write only: a write past the file-size limit made by
+// another thread in that moment fails instead of ending the program.
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -157,9 +163,27 @@ bool WriteAll(int fd, const unsigned char* bytes, size_t length) {
   return true;
 }
 
+// Makes a new file named `temp`, its last six characters first replaced by random letters and digits, and
+// again until the name is free; gives its descriptor, or -1. Unlike mkostemp, which makes its file 0600,
+// it makes the file as open makes any file: with `mode` less the umask, or as the folder's default ACL
+// says.
+int CreateFresh(char* temp, size_t length, mode_t mode) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  char* x = temp + length - 6;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    for (int i = 0; i < 6; ++i) x[i] = kLetters[random[i] % (sizeof kLetters - 1)];
+    const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Puts bytes under fileName through a temporary file in the same folder; on any failure the temporary
-// file is removed and whatever was at fileName stays. `mode` is the new file's permission bits.
-void ReplaceFile(const char* fileName, const unsigned char* bytes, size_t length, mode_t mode) {
+// file is removed and whatever was at fileName stays. With `keep` the file gets the permission bits
+// `mode`, those of the regular file it replaces; else it is made as any new file.
+void ReplaceFile(const char* fileName, const unsigned char* bytes, size_t length, bool keep, mode_t mode) {
   // ".<name>.XXXXXX" beside the target; the name part is cut so the temporary name fits NAME_MAX.
   const char* slash = std::strrchr(fileName, '/');
   const size_t folderLength = slash ? static_cast<size_t>(slash - fileName) + 1 : 0;
@@ -177,10 +201,11 @@ void ReplaceFile(const char* fileName, const unsigned char* bytes, size_t length
   p += baseLength;
   std::memcpy(p, ".XXXXXX", 8);
 
-  const int fd = mkostemp(temp, O_CLOEXEC);
+  const int fd = CreateFresh(temp, static_cast<size_t>(p + 7 - temp), keep ? 0600 : 0666);
   if (fd < 0) return;
-  // mkostemp makes the file 0600. A file system that cannot hold the bits refuses; the file is still good.
-  (void)fchmod(fd, mode);
+  // The replaced file's bits whatever the umask. A file system that cannot hold them refuses; the file
+  // is still good.
+  if (keep) (void)fchmod(fd, mode);
   // Past a file-size limit (ulimit -f) a write raises SIGXFSZ, which would end the program; with it
   // ignored for the write, the write fails with EFBIG instead and is handled as a full disk is.
   struct sigaction ignore {}, previous {};
@@ -222,17 +247,12 @@ int SaveRectAsPng(int x1, int y1, int x2, int y2, const char* fileName, int comp
     keepMode = S_ISREG(st.st_mode);
     mode = st.st_mode & 0777;
   }
-  if (!keepMode) {
-    const mode_t mask = umask(0);  // read without changing it: umask only reads by setting
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
 
   PngEncode e;
   e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngWarn);
   if (e.png) e.info = png_create_info_struct(e.png);
   const bool encoded = e.info && EncodeRect(&e, data, stride, x1, y1, x2 - x1, y2 - y1);
   if (e.png) png_destroy_write_struct(&e.png, e.info ? &e.info : nullptr);
-  if (encoded) ReplaceFile(fileName, g_out.data, g_out.size, mode);
+  if (encoded) ReplaceFile(fileName, g_out.data, g_out.size, keepMode, mode);
   return 0;
 }

@@ -2,10 +2,11 @@
 // exclude each other whatever the umask, and that whatever another user plants in the shared temporary
 // folder, two takes still exclude each other and no planted link is followed.
 //
-// A temporary folder of the test's own stands in for /tmp (TMPDIR). What depends on permissions runs in
-// child processes as ordinary users: root, whom no permission refuses, turns them into nobody and, for
-// another user, a second unprivileged id; any other user runs them as itself, and rows that need a second
-// user or a folder of another user (chown) are skipped then.
+// A temporary folder of the test's own stands in for /tmp (TMPDIR); the real /tmp is used only where the
+// lock falls back on it, under a title of the test process's own, and what is made there is removed
+// again. What depends on permissions runs in child processes as ordinary users: root, whom no permission
+// refuses, turns them into nobody and, for another user, a second unprivileged id; any other user runs
+// them as itself, and rows that need a second user or a folder of another user (chown) are skipped then.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -58,10 +59,25 @@ void RemoveAll(const fs::path& path) {
   fs::remove(path, ec);
 }
 
-// The places the lock may live in, as the tests set them up.
-enum class Where { Runtime, Temporary };
+// The places the lock may live in, as the tests set them up: the runtime folder, the stand-in temporary
+// folder, and the real /tmp, which takes the lock when TMPDIR names a folder we cannot write.
+enum class Where { Runtime, Temporary, Tmp };
 
-// The environment of one case, all put back afterwards: TMPDIR names the stand-in temporary folder;
+// The title the takes use. Under the real /tmp one of this test process's own keeps its lock apart from
+// any other run's, and says what to remove afterwards.
+std::string TitleIn(Where where) {
+  return where == Where::Tmp ? "QuellithTest" + std::to_string(getpid()) : std::string("Quellith");
+}
+
+// Sets a default ACL on the folder, or removes it (nullptr); false when setfacl is missing or the file
+// system keeps no ACLs.
+bool SetDefaultAcl(const std::string& folder, const char* acl) {
+  const std::string command = acl ? "setfacl -d -m " + std::string(acl) + " " : std::string("setfacl -k ");
+  return std::system((command + folder + " 2>/dev/null").c_str()) == 0;
+}
+
+// The environment of one case, all put back afterwards: TMPDIR names the stand-in temporary folder, unless
+// the case names a folder we cannot write;
 // XDG_RUNTIME_DIR, HOME and XDG_CACHE_HOME are not set unless the case sets them, to folders of the
 // test's own beside the temporary folder, so the real home is never touched. The test's folder is open
 // to search, so that the ordinary users of the child processes reach what is in it.
@@ -78,6 +94,7 @@ class InstanceLock : public ::testing::Test {
     runtime = dir_.path() + "/run";
     cache = dir_.path() + "/cache";
     home = dir_.path() + "/home";
+    sealed = dir_.path() + "/sealed";
     ASSERT_TRUE(fs::create_directory(tmp));
     fs::permissions(tmp, fs::perms::all | fs::perms::sticky_bit);  // shared, as /tmp is
     setenv("TMPDIR", tmp.c_str(), 1);
@@ -98,21 +115,48 @@ class InstanceLock : public ::testing::Test {
     switch (where) {
       case Where::Runtime: return runtime;
       case Where::Temporary: return PrivateName(user);
+      case Where::Tmp: return "/tmp/" + TitleIn(Where::Tmp) + "-" + std::to_string(user);
     }
     return "";
   }
-  // Empties the temporary folder and removes the other places, and unsets what names them.
+  // The lock file in the place.
+  std::string LockFileIn(Where where, uid_t user = geteuid()) const {
+    return FolderIn(where, user) + "/" + TitleIn(where) + ".lock";
+  }
+  // Makes the place ready for the user's takes with nothing of the lock in it yet: a runtime folder of
+  // the user's, or for /tmp a TMPDIR that the user cannot write (another user's folder, or for any user
+  // but root a folder of its own without write).
+  bool MakeReady(Where where, uid_t user) const {
+    switch (where) {
+      case Where::Runtime:
+        return mkdir(runtime.c_str(), 0700) == 0 && chown(runtime.c_str(), user, user) == 0 &&
+               setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1) == 0;
+      case Where::Temporary: return true;
+      case Where::Tmp:
+        return mkdir(sealed.c_str(), 0555) == 0 &&
+               (geteuid() != 0 || chown(sealed.c_str(), kOtherUser, kOtherUser) == 0) &&
+               setenv("TMPDIR", sealed.c_str(), 1) == 0;
+    }
+    return false;
+  }
+  // Empties the temporary folder and removes the other places and what the takes made under /tmp, and
+  // names the temporary folder again and nothing else.
   void Clear() const {
     for (const auto& entry : fs::directory_iterator(tmp)) RemoveAll(entry.path());
-    for (const std::string& place : {runtime, cache, home}) RemoveAll(place);
+    for (const std::string& place : {runtime, cache, home, sealed}) RemoveAll(place);
+    const std::string ours = TitleIn(Where::Tmp) + "-";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/tmp", ec))
+      if (entry.path().filename().string().rfind(ours, 0) == 0) RemoveAll(entry.path());
     for (const char* name : {"XDG_RUNTIME_DIR", "HOME", "XDG_CACHE_HOME"}) unsetenv(name);
+    setenv("TMPDIR", tmp.c_str(), 1);
   }
   // What is in the temporary folder.
   int EntriesInTemporaryFolder() const {
     return static_cast<int>(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()));
   }
 
-  std::string tmp, runtime, cache, home;
+  std::string tmp, runtime, cache, home, sealed;
 
  private:
   static constexpr const char* kSettings[] = {"TMPDIR", "XDG_RUNTIME_DIR", "HOME", "XDG_CACHE_HOME"};
@@ -127,9 +171,10 @@ std::string FolderOf(int fd) {
 }
 
 // What a take in another process gave.
-enum class Outcome { Held, Unguarded, Refused, Broken };
+enum class Outcome { Held, Unguarded, Refused, UmaskLeft, Broken };
 std::ostream& operator<<(std::ostream& out, Outcome o) {
-  const char* names[] = {"held", "ran unguarded", "refused", "broken (the child failed)"};
+  const char* names[] = {"held", "ran unguarded", "refused", "left the caller's umask changed",
+                         "broken (the child failed)"};
   return out << names[static_cast<int>(o)];
 }
 
@@ -188,22 +233,31 @@ bool AsUser(uid_t user, const std::function<bool()>& step) {
   return Child(user, 022, [&] { return step() ? 'y' : 'n'; }).Report() == 'y';
 }
 
-// A take of the lock, as a child's step: 'h' held, 'u' ran unguarded, 'r' refused, 'b' broken.
-char TakeStep() {
+// A take of the lock, as a child's step: 'h' held, 'u' ran unguarded, 'r' refused, 'm' the caller's
+// umask not put back, 'b' broken. (The child has no other thread, so the umask is read by setting it.)
+char TakeStep(const std::string& title) {
+  const mode_t mask = umask(0);
+  umask(mask);
   int fd = -1;
-  const int may = TakeInstanceLock("Quellith", &fd);
+  const int may = TakeInstanceLock(title, &fd);
+  if (umask(mask) != mask) return 'm';
   return may == 0 ? (fd == -1 ? 'r' : 'b') : fd >= 0 ? 'h' : 'u';
 }
 
 // A take in a child process (see Child).
 class ChildTake : public Child {
  public:
-  ChildTake(uid_t user, mode_t mask, int barrier = -1, bool withoutProc = false)
-      : Child(user, mask, TakeStep, barrier, withoutProc) {}
+  ChildTake(uid_t user, mode_t mask, int barrier = -1, bool withoutProc = false,
+            const std::string& title = TitleIn(Where::Temporary))
+      : Child(user, mask, [title] { return TakeStep(title); }, barrier, withoutProc) {}
   Outcome Result() {
-    const char got = Report();
-    return got == 'h' ? Outcome::Held : got == 'u' ? Outcome::Unguarded : got == 'r' ? Outcome::Refused
-                                                                                    : Outcome::Broken;
+    switch (Report()) {
+      case 'h': return Outcome::Held;
+      case 'u': return Outcome::Unguarded;
+      case 'r': return Outcome::Refused;
+      case 'm': return Outcome::UmaskLeft;
+      default: return Outcome::Broken;
+    }
   }
 };
 
@@ -425,20 +479,26 @@ TEST_F(InstanceLock, AnotherUsersHeldLockInTheRowNeverRefusesOurCopy) {
   }
 }
 
-// Under a strict umask the folders and the lock file that a take makes still get modes that let the
-// next copy open the lock, with /proc mounted or not: a take from another process while one holds it is
-// refused, and at most the one folder is made in the temporary folder.
-TEST_F(InstanceLock, UnderAStrictUmaskASecondCopyIsRefused) {
+// Whatever leaves what a take makes without its owner's bits (a strict umask, a default ACL of the
+// temporary folder), and a TMPDIR we cannot write: the next copy still opens the lock, with /proc
+// mounted or not. A take from another process while one holds it is refused, at most the one folder is
+// made in the temporary folder, and each take puts the caller's umask back. The rows with a default ACL
+// need setfacl and a file system with ACLs.
+TEST_F(InstanceLock, WhateverTheUmaskTheAclOrTheTemporaryFolderASecondCopyIsRefused) {
   struct Case {
     const char* name;
     mode_t mask;
-    Where where;  // the runtime folder is the user's when named here
+    Where where;             // made ready as MakeReady does for the user
+    const char* defaultAcl;  // of the stand-in temporary folder; nullptr: none
   };
   const Case cases[] = {
-      {"0177: a folder made without search", 0177, Where::Temporary},
-      {"0377: a lock file made without write", 0377, Where::Runtime},
-      {"0777: a lock file made without any permission", 0777, Where::Runtime},
-      {"0777: a folder and a lock file made without any permission", 0777, Where::Temporary},
+      {"0177: a folder made without search", 0177, Where::Temporary, nullptr},
+      {"0377: a lock file made without write", 0377, Where::Runtime, nullptr},
+      {"0777: a lock file made without any permission", 0777, Where::Runtime, nullptr},
+      {"0777: a folder and a lock file made without any permission", 0777, Where::Temporary, nullptr},
+      {"a default ACL that leaves a new folder without search", 022, Where::Temporary, "u::rw-"},
+      {"a TMPDIR we cannot write: the row in /tmp", 022, Where::Tmp, nullptr},
+      {"0777, and a TMPDIR we cannot write", 0777, Where::Tmp, nullptr},
   };
   const uid_t user = OrdinaryUser();
   for (const Case& c : cases) {
@@ -446,18 +506,21 @@ TEST_F(InstanceLock, UnderAStrictUmaskASecondCopyIsRefused) {
       SCOPED_TRACE(std::string(c.name) + (withoutProc ? ", without /proc" : ""));
       if (withoutProc && geteuid() != 0) continue;  // a mount namespace needs root
       Clear();
-      if (c.where == Where::Runtime) {
-        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-        ASSERT_EQ(chown(runtime.c_str(), user, user), 0);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      ASSERT_TRUE(MakeReady(c.where, user));
+      if (c.defaultAcl && !SetDefaultAcl(tmp, c.defaultAcl)) {
+        std::printf("note: skipped (no setfacl, or no ACLs here): %s\n", c.name);
+        break;
       }
       {
-        ChildTake first(user, c.mask, -1, withoutProc);
+        ChildTake first(user, c.mask, -1, withoutProc, TitleIn(c.where));
         EXPECT_EQ(first.Result(), Outcome::Held);
-        ChildTake second(user, c.mask, -1, withoutProc);
+        ChildTake second(user, c.mask, -1, withoutProc, TitleIn(c.where));
         EXPECT_EQ(second.Result(), Outcome::Refused);
       }
-      const std::string lock = FolderIn(c.where, user) + "/Quellith.lock";
+      if (c.defaultAcl) {
+        EXPECT_TRUE(SetDefaultAcl(tmp, nullptr));
+      }
+      const std::string lock = LockFileIn(c.where, user);
       std::error_code ec;
       EXPECT_TRUE(fs::exists(lock, ec)) << lock;
       EXPECT_EQ(EntriesInTemporaryFolder(), c.where == Where::Temporary ? 1 : 0);
@@ -467,18 +530,20 @@ TEST_F(InstanceLock, UnderAStrictUmaskASecondCopyIsRefused) {
 
 // Copies of one user started at the same instant, with no one else about, in each place the lock may
 // live while nothing of it is there yet (the runtime folder without its lock file, the temporary folder
-// without the private folder), under umasks that leave what is made without its owner's bits: exactly
-// one runs, every time, never two and never none. Each trial lets its copies go at one barrier.
+// without the private folder, /tmp when TMPDIR names a folder we cannot write), under umasks that leave
+// what is made without its owner's bits: exactly one runs, every time, never two and never none, and
+// each puts its umask back (else it counts as broken). Each trial lets its copies go at one barrier.
 // In half the trials the user's home is set, and nothing of the lock is made in it.
 TEST_F(InstanceLock, CopiesStartedAtTheSameInstantRunOneAtATime) {
   constexpr int kTrials = 100;
   const uid_t user = OrdinaryUser();
-  for (const Where where : {Where::Runtime, Where::Temporary}) {
+  for (const Where where : {Where::Runtime, Where::Temporary, Where::Tmp}) {
     for (const mode_t mask : {mode_t{022}, mode_t{0177}, mode_t{0777}}) {
       for (const int copies : {2, 4}) {
         char name[80];
-        std::snprintf(name, sizeof name, "%s folder, umask %04o, %d copies",
-                      where == Where::Runtime ? "runtime" : "temporary", static_cast<unsigned>(mask), copies);
+        const char* places[] = {"runtime folder", "temporary folder", "/tmp, TMPDIR not writable"};
+        std::snprintf(name, sizeof name, "%s, umask %04o, %d copies", places[static_cast<int>(where)],
+                      static_cast<unsigned>(mask), copies);
         SCOPED_TRACE(name);
         int one = 0, several = 0, none = 0, broken = 0;
         for (int trial = 0; trial < kTrials; ++trial) {
@@ -490,15 +555,12 @@ TEST_F(InstanceLock, CopiesStartedAtTheSameInstantRunOneAtATime) {
             ASSERT_EQ(chown(home.c_str(), user, user), 0);
             setenv("HOME", home.c_str(), 1);
           }
-          if (where == Where::Runtime) {
-            ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-            ASSERT_EQ(chown(runtime.c_str(), user, user), 0);
-            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-          }
+          ASSERT_TRUE(MakeReady(where, user));
           int barrier[2];
           ASSERT_EQ(pipe(barrier), 0);
           std::vector<std::unique_ptr<ChildTake>> takes;
-          for (int i = 0; i < copies; ++i) takes.push_back(std::make_unique<ChildTake>(user, mask, barrier[0]));
+          for (int i = 0; i < copies; ++i)
+            takes.push_back(std::make_unique<ChildTake>(user, mask, barrier[0], false, TitleIn(where)));
           const std::string go(static_cast<size_t>(copies), 'g');
           ASSERT_EQ(write(barrier[1], go.data(), go.size()), static_cast<ssize_t>(go.size()));
           int ran = 0;
@@ -506,7 +568,7 @@ TEST_F(InstanceLock, CopiesStartedAtTheSameInstantRunOneAtATime) {
           for (auto& take : takes) {
             const Outcome o = take->Result();
             ran += o == Outcome::Held || o == Outcome::Unguarded;
-            failed = failed || o == Outcome::Broken;
+            failed = failed || o == Outcome::Broken || o == Outcome::UmaskLeft;
           }
           takes.clear();  // the copies end together
           close(barrier[0]);

@@ -6,17 +6,22 @@
 // behind (their names start with a dot).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
 #include <linux/fs.h>
+#include <linux/seccomp.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -260,14 +265,69 @@ TEST_F(PngWrite, AnExistingFileIsReplacedWholeAndKeepsItsPermissionBits) {
   PaintRectangle(0, 10, 210, 76, PackColour(1, 2, 3), 1);
   ASSERT_EQ(SaveRectAsPng(0, 10, 210, 76, kPlate, -1), 0);
   EXPECT_EQ(ReadPng(kPlate).At(100, 33), (Rgba{1, 2, 3, 255}));
-
-  // A new file gets 0666 less the umask (not the temporary file's 0600).
-  const mode_t previous = umask(027);
-  const int saved = SaveRectAsPng(0, 10, 210, 76, "new.png", -1);
-  umask(previous);
-  ASSERT_EQ(saved, 0);
-  EXPECT_EQ(ModeOf("new.png"), 0640u);
   EXPECT_EQ(Joined(DotEntries(".")), "");
+}
+
+// Ends this (child) process with SIGSYS at its next umask call, whoever makes it.
+bool EndAtUmask() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_umask, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A new plate is made as any file the program makes: 0666 less the umask, or as the folder's default
+// ACL says (the umask then does not count). The umask is the whole process's and the program's other
+// threads make files too, so the save must not set it even for an instant: each save runs in a child
+// process that a umask call ends. The rows with a default ACL need setfacl and a file system with ACLs.
+TEST_F(PngWrite, ANewFileGetsTheModeOfAnyNewFileAndTheUmaskIsLeftAlone) {
+  struct Case {
+    const char* why;
+    mode_t mask;
+    const char* defaultAcl;  // set on the folder saved into; nullptr: none
+    mode_t mode;             // the new file's
+  };
+  const Case cases[] = {
+      {"umask 027", 027, nullptr, 0640},
+      {"umask 022", 022, nullptr, 0644},
+      {"umask 077", 077, nullptr, 0600},
+      {"a default ACL opening the file to the group's writing, under umask 077", 077, "u::rw,g::rw,o::r", 0664},
+      {"a default ACL closing the file to others, under umask 0", 0, "u::rw,g::r,o::-", 0640},
+  };
+  DrawPlate();
+  int folders = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string folder = "in" + std::to_string(folders++);
+    ASSERT_TRUE(fs::create_directory(folder));
+    const std::string setfacl = "setfacl -d -m " + std::string(c.defaultAcl ? c.defaultAcl : "") + " " + folder;
+    if (c.defaultAcl && std::system((setfacl + " 2>/dev/null").c_str()) != 0) {
+      std::printf("note: skipped (no setfacl, or no ACLs here): %s\n", c.why);
+      continue;
+    }
+    const std::string target = folder + "/" + kPlate;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      umask(c.mask);
+      if (!EndAtUmask()) _exit(2);
+      _exit(SaveRectAsPng(0, 10, 210, 76, target.c_str(), -1) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) {
+      ADD_FAILURE() << "the save set the umask";
+      continue;
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << " (2: no seccomp filter)";
+    EXPECT_EQ(ReadPng(target).width, 210);
+    EXPECT_EQ(ModeOf(target), c.mode) << std::oct << "0" << ModeOf(target) << ", not 0" << c.mode;
+    EXPECT_EQ(Joined(DotEntries(folder)), "");
+  }
 }
 
 // Targets that must stay as they are. Each case makes its target, saves over it, and checks it.
