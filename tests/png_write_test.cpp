@@ -411,8 +411,9 @@ TEST_F(PngWrite, WritableByUsIsReplacedWhateverTheOtherBits) {
       ASSERT_EQ(chown(kPlate, 65534, 65534), 0);
     }
     ASSERT_EQ(SaveRectAsPng(0, 10, 210, 76, kPlate, -1), 0) << c.why;
-    EXPECT_EQ(ReadPng(kPlate).width, 210) << c.why << ": not replaced";
     EXPECT_EQ(ModeOf(kPlate), c.mode) << c.why;
+    ASSERT_EQ(chmod(kPlate, 0644), 0);  // readable by us, who are not root: 0200 lets only root read
+    EXPECT_EQ(ReadPng(kPlate).width, 210) << c.why << ": not replaced";
     ASSERT_EQ(unlink(kPlate), 0);
   }
   EXPECT_EQ(Joined(DotEntries(".")), "");
