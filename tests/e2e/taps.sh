@@ -11,17 +11,17 @@ e2e_setup taps "$@"
 
 open_window
 
-# tap KEY COUNT : taps the key COUNT times, a quarter of a second apart.
+# tap KEY COUNT : taps the key COUNT times, one command each: each tap is taken in by a pass, and a
+# pass has read the key up again, before the next.
 tap() {
   for _ in $(seq "$2"); do
     xdotool key "$1"
-    sleep 0.25
+    frames 3
   done
 }
 # presses KEY COUNT : presses the key COUNT times, each held about 0.1 s.
 presses() {
   for _ in $(seq "$2"); do hold_keys "$1"; done
-  sleep 0.2
 }
 
 type_name Abc
