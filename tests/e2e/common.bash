@@ -172,7 +172,7 @@ EXIT_STATUS=""
 wait_exit() {
   EXIT_STATUS=""
   wait_until ended "$1" || return 1
-  wait "$1" 2>/dev/null
+  { wait "$1"; } 2>/dev/null  # a killed child's status, without the shell's word on it
   EXIT_STATUS=$?
 }
 
