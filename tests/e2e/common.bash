@@ -202,12 +202,13 @@ hold_keys() {
 }
 
 # chord KEY... SECONDS : holds the keys down together for SECONDS, then lets them go in the opposite
-# order; the release is seen by a pass.
+# order; the keys held together, and then their release, are seen by a pass.
 chord() {
   local n=$(($# - 1)) seconds=${!#} i
   local keys=("${@:1:n}")
   xdotool keydown "${keys[@]}"
   sleep "$seconds"
+  frames 2
   for ((i = n - 1; i >= 0; i--)); do xdotool keyup "${keys[$i]}"; done
   frames 2
 }

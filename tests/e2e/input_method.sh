@@ -94,9 +94,15 @@ name_typed() {
   shown_plate "$1.shown.png"
 }
 
-# First of all the input method must compose in an edit, or the cases below would prove nothing.
+# First of all the input method must compose in an edit, or the cases below would prove nothing. IBus
+# gives the editor's input context its engine a moment after the first edit starts, and keys typed
+# before that are taken as they are: the first edit is made again until the name it gives is か.
 name_typed typed.png "か"
-name_by_keys composed.png typed.png k a Return
+composes() {
+  name_by_keys composed.png - k a Return
+  same_plate composed.png typed.png
+}
+wait_until composes
 check "in an edit, k a Return (and Return to end it) gives the name か" same_plate composed.png typed.png
 same_plate composed.png typed.png || finish
 
