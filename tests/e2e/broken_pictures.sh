@@ -29,8 +29,7 @@ save_once() {
   rm -f 1P_NamePlate.png
   local started=$EPOCHREALTIME
   open_window
-  click 700 125
-  wait_file 1P_NamePlate.png 5
+  save_plate 1P_NamePlate.png 1P_NamePlate.png
   local took
   took=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
   [ -s 1P_NamePlate.png ] && echo "note: $1: the plate was written ${took} s after the start"

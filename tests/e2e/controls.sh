@@ -11,12 +11,8 @@ e2e_setup controls "$@"
 
 open_window
 
-# save FILE : clicks "Save" and waits for FILE; an earlier copy is moved out of the way first.
-save() {
-  rm -f "$1"
-  click 700 125
-  wait_file "$1" 5
-}
+# save FILE : clicks "Save" and waits for FILE, the plate file of the layout shown.
+save() { save_plate "$1" "$1"; }
 # same_pixel A B X Y : the two pictures have the same pixel at (X, Y).
 same_pixel() { test "$(pixel "$1" "$3" "$4")" = "$(pixel "$2" "$3" "$4")"; }
 
@@ -26,24 +22,24 @@ PY=40
 G=Graphs
 
 click 340 115  # design 3
-sleep 1        # the plate slides in again from -50
+frames 60      # the plate slides in again from -50
 save 1P_NamePlate.png
 check "design 3's plate is saved ($(pixel 1P_NamePlate.png $PX $PY))" same_pixel 1P_NamePlate.png $G/NamePlate_3.png $PX $PY
 check "it is not design 1's" test "$(pixel $G/NamePlate_1.png $PX $PY)" != "$(pixel 1P_NamePlate.png $PX $PY)"
 cp 1P_NamePlate.png without-badge.png
 
 click 668 62  # O N / O F F
-sleep 3.5     # the badge slides in for about 170 passes
+frames 200    # the badge slides in for about 170 passes
 save 1P_NamePlate.png
 # The rank badge sits centred at (35, 45) of the plate; its seat spans the plate's left end.
 check "the badge is on the plate ($(pixel without-badge.png 35 45) became $(pixel 1P_NamePlate.png 35 45))" \
   test "$(pixel without-badge.png 35 45)" != "$(pixel 1P_NamePlate.png 35 45)"
 check "the rest of the plate is unchanged" same_pixel 1P_NamePlate.png without-badge.png $PX $PY
 click 668 62  # off again
-sleep 3.5
+frames 200
 
 click 300 42  # Full
-sleep 1
+frames 60
 save 1P_NamePlateFull.png
 check "Full writes 1P_NamePlateFull.png" test -s 1P_NamePlateFull.png
 check "it is 280x79 (got $(identify -format '%wx%h' 1P_NamePlateFull.png 2>/dev/null))" \
@@ -52,12 +48,11 @@ check "it shows design 3's Full plate" same_pixel 1P_NamePlateFull.png $G/NamePl
 check "it shows the first player's number ($(pixel 1P_NamePlateFull.png 20 12))" \
   same_pixel 1P_NamePlateFull.png $G/NamePlateNumber_0.png 20 12
 click 300 42  # back to the normal layout
-sleep 1
+frames 60
 
 click 600 115  # design 5
-sleep 0.3
 click 568 62   # P
-sleep 1
+frames 60
 save 1P_NamePlate.png
 check "P with design 5 saves the second player's plate ($(pixel 1P_NamePlate.png $PX $PY))" \
   same_pixel 1P_NamePlate.png $G/NamePlate_5_2P.png $PX $PY

@@ -35,7 +35,7 @@ check "the input method's programs are installed (missing:${missing:- nothing})"
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" XDG_CACHE_HOME="$WORK/cache"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 export NO_AT_BRIDGE=1  # no accessibility bus for the engine's toolkit
-BUS=$(marked dbus-daemon --session --fork --print-address=1 --print-pid=1 2>"$WORK/dbus.log")
+BUS=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>"$WORK/dbus.log")
 export DBUS_SESSION_BUS_ADDRESS=$(echo "$BUS" | sed -n 1p)
 BUS_PID=$(echo "$BUS" | sed -n 2p)
 STARTED_PIDS="$BUS_PID $STARTED_PIDS"
@@ -43,49 +43,66 @@ check "a private session bus runs" test -n "$DBUS_SESSION_BUS_ADDRESS" -a -n "$B
 [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || { cat "$WORK/dbus.log"; finish; }
 
 export XMODIFIERS=@im=ibus SDL_IM_MODULE=ibus GTK_IM_MODULE=ibus
-marked gsettings set org.freedesktop.ibus.engine.anthy.common input-mode 0  # hiragana
-marked gsettings set org.freedesktop.ibus.general preload-engines "['anthy']"
+gsettings set org.freedesktop.ibus.engine.anthy.common input-mode 0  # hiragana
+gsettings set org.freedesktop.ibus.general preload-engines "['anthy']"
 # A child of this script (not daemonized), so that its pid is known; with its own X input method
 # server, and neither panel nor emoji extension.
-marked ibus-daemon --replace --xim --panel=disable --emoji-extension=disable >"$WORK/ibus.log" 2>&1 &
+ibus-daemon --replace --xim --panel=disable --emoji-extension=disable >"$WORK/ibus.log" 2>&1 &
 IBUS_PID=$!
 STARTED_PIDS="$IBUS_PID $STARTED_PIDS"
+# The daemon and the engine take a moment to come up: ask for the engine until IBus says it runs it.
+anthy_runs() {
+  timeout 10 ibus engine anthy >/dev/null 2>&1
+  ENGINE=$(timeout 10 ibus engine 2>/dev/null)
+  [ "$ENGINE" = anthy ]
+}
 ENGINE=""
-DEADLINE=$((SECONDS + 15))  # the daemon and the engine take a moment to come up
-while [ "$SECONDS" -lt "$DEADLINE" ]; do
-  timeout 2 ibus engine anthy >/dev/null 2>&1
-  ENGINE=$(timeout 2 ibus engine 2>/dev/null)
-  [ "$ENGINE" = anthy ] && break
-  sleep 0.2
-done
+wait_until anthy_runs
 check "IBus runs the Anthy engine (got ${ENGINE:-nothing})" test "$ENGINE" = anthy
 [ "$ENGINE" = anthy ] || { tail -n 20 "$WORK/ibus.log"; finish; }
 
 # ---- the editor ----
 open_window
 
-# name_by_keys FILE KEY... : an edit of the name with the keys held one by one, Return to end it (after
-# a pause, so that whatever the input method committed has arrived), then a save.
+# The plate as the window shows it (with the grey background behind), in FILE; the name line shows
+# there as it is typed.
+shown_plate() { import -window "$WID" -crop 210x66+0+10 +repage "$1" 2>/dev/null; }
+# shows_plate FILE : the window shows the plate of FILE (as shown_plate took it).
+shows_plate() {
+  shown_plate "$WORK/now.png"
+  test "$(compare -metric AE "$1" "$WORK/now.png" null: 2>&1)" = 0
+}
+
+# name_by_keys FILE WANT KEY... : an edit of the name with the keys held one by one, Return to end it,
+# then a save. Unless WANT is "-", Return waits until the window shows the plate of the name typed
+# directly (name_typed WANT), so that whatever the input method commits has arrived; should it never
+# come, the plates compared differ.
 name_by_keys() {
-  local file=$1
-  shift
+  local file=$1 want=$2
+  shift 2
   click 400 60
-  sleep 0.3
   hold_keys "$@"
-  sleep 0.3
+  [ "$want" = - ] || wait_until shows_plate "$want.shown.png"
   hold_keys Return
-  sleep 0.4  # the name shows on the plate
   save_as "$file"
 }
-# name_typed FILE TEXT : an edit of the name with the text typed directly, Enter, then a save.
+# name_typed FILE TEXT : an edit of the name with the text typed directly, Enter, then a save; the
+# plate as the window shows it goes to FILE.shown.png.
 name_typed() {
   type_name "$2"
   save_as "$1"
+  shown_plate "$1.shown.png"
 }
 
-# First of all the input method must compose in an edit, or the cases below would prove nothing.
-name_by_keys composed.png k a Return
+# First of all the input method must compose in an edit, or the cases below would prove nothing. IBus
+# gives the editor's input context its engine a moment after the first edit starts, and keys typed
+# before that are taken as they are: the first edit is made again until the name it gives is か.
 name_typed typed.png "か"
+composes() {
+  name_by_keys composed.png - k a Return
+  same_plate composed.png typed.png
+}
+wait_until composes
 check "in an edit, k a Return (and Return to end it) gives the name か" same_plate composed.png typed.png
 same_plate composed.png typed.png || finish
 
@@ -98,60 +115,51 @@ ROWS=(
 for i in "${!ROWS[@]}"; do
   keys=${ROWS[$i]%%|*}
   text=${ROWS[$i]#*|}
-  # shellcheck disable=SC2086
-  name_by_keys "keys$i.png" $keys
   name_typed "text$i.png" "$text"
+  # shellcheck disable=SC2086
+  name_by_keys "keys$i.png" "text$i.png" $keys
   check "in the name box, $keys (and Return to end it) gives the name $text" same_plate "keys$i.png" "text$i.png"
 done
 
 # ---- no edit running: keys are the editor's ----
 rm -f 1P_NamePlate.png
 hold_keys space
-wait_file 1P_NamePlate.png 3
+wait_file 1P_NamePlate.png
 check "with no edit running, Space switches the background off" test -s 1P_NamePlate.png
 hold_keys space
-sleep 0.3
+wait_until background_on  # and no pass writes the plate from then on
 rm -f 1P_NamePlate.png
 
 name_typed na.png "な"
 hold_keys k a  # composed, if the input method were on, while no entry is typed into
-sleep 0.2
-name_by_keys after-kana.png n a Return
+name_by_keys after-kana.png na.png n a Return
 check "kana typed while no edit runs do not reach the next edit" same_plate after-kana.png na.png
 
 # A composition left in the title when design 5 ends its edit.
 click 450 25  # the title box
-sleep 0.3
 hold_keys k a
 click 600 115  # design 5: the title's edit ends
-sleep 0.3
-click 80 115  # back to design 1
-sleep 1.5     # the plate slides in again
-name_by_keys after-title.png n a Return
+click 80 115   # back to design 1
+frames 200     # the plate slides in again, and the name's line with it
+name_by_keys after-title.png na.png n a Return
 check "a composition left in the title does not reach the next edit" same_plate after-title.png na.png
 
 # ---- in an edit: the keys the input method takes still reach the editor ----
 # Escape three times leaves any edit below without committing: from a conversion back to the kana, the
 # kana dropped, and then the edit cancelled (a spare Escape, with no edit running, does nothing).
-leave_edit() {
-  hold_keys Escape Escape Escape
-  sleep 0.3
-}
-name_by_keys empty.png  # a plate with no name, for comparison
+leave_edit() { hold_keys Escape Escape Escape; }
+name_by_keys empty.png -  # a plate with no name, for comparison
 rm -f 1P_NamePlate.png
 
 # Space while か is composed is the input method's (it converts), and the background switches all the
 # same; Space again (the next candidate) switches it back.
 click 400 60
-sleep 0.3
 hold_keys k a space
-wait_file 1P_NamePlate.png 3
+wait_file 1P_NamePlate.png
 check "in an edit, Space that the input method converts with switches the background off" test -s 1P_NamePlate.png
 hold_keys space
-sleep 0.3
-rm -f 1P_NamePlate.png
-sleep 0.5
-check "in an edit, Space again switches the background back on" test ! -e 1P_NamePlate.png
+wait_until background_on
+check "in an edit, Space again switches the background back on" background_on
 leave_edit
 save_as left.png
 check "the edit left with Escape committed nothing" same_plate left.png empty.png
@@ -159,13 +167,11 @@ check "the edit left with Escape committed nothing" same_plate left.png empty.pn
 # Left twice inside the composition かな (the input method moves its own caret) nudges the name two
 # pixels to the left; Right twice with no edit running brings it back.
 click 400 60
-sleep 0.3
 hold_keys k a n a Left Left
 leave_edit
-name_by_keys nudged.png n a Return
+name_by_keys nudged.png - n a Return
 check "in an edit, Left pressed in a composition nudges the name" not_same_plate nudged.png na.png
 hold_keys Right Right
-sleep 0.3
 save_as back.png
 check "Right twice with no edit running nudges it back to where it was" same_plate back.png na.png
 

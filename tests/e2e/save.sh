@@ -11,8 +11,7 @@ e2e_setup save "$@"
 open_window
 
 check "nothing is saved before the click" test ! -e 1P_NamePlate.png
-click 700 125
-wait_file 1P_NamePlate.png 5
+save_plate 1P_NamePlate.png 1P_NamePlate.png
 check "a click on Save writes 1P_NamePlate.png" test -s 1P_NamePlate.png
 check "it is 210x66 (got $(identify -format '%wx%h' 1P_NamePlate.png 2>/dev/null))" \
   test "$(identify -format '%wx%h' 1P_NamePlate.png 2>/dev/null)" = "210x66"

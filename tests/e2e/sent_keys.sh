@@ -12,11 +12,11 @@ e2e_setup sent_keys "$@"
 
 open_window
 
-# send KEY... : another client (xgrab) sends the window a press and a release of each key.
+# send KEY... : another client (xgrab) sends the window a press and a release of each key; a save
+# after it is seen after them.
 send() {
-  timeout 10 "$XGRAB" send "$WID" "$@" >"$WORK/send.out" 2>&1
+  timeout "$E2E_DEADLINE" "$XGRAB" send "$WID" "$@" >"$WORK/send.out" 2>&1
   check "another client sends $* ($(head -c 200 "$WORK/send.out"))" grep -qx sent "$WORK/send.out"
-  sleep 0.3
 }
 
 type_name Abc
@@ -26,11 +26,10 @@ send Right Right
 save_as sent-right.png
 check "Right sent by another client does not nudge the name" same_plate sent-right.png base.png
 
-# With the background off, the plate is written on every pass.
-rm -f 1P_NamePlate.png
+# The save after the sent Space is seen after it; the window shows whether the background went off.
 send space
-sleep 0.5
-check "Space sent by another client does not switch the background off" test ! -e 1P_NamePlate.png
+save_as sent-space.png
+check "Space sent by another client does not switch the background off" background_on
 
 hold_keys Right
 save_as nudged.png

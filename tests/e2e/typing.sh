@@ -11,21 +11,10 @@ e2e_setup typing "$@"
 
 open_window
 
-# A plate with no name, for comparison.
-click 700 125
-wait_file 1P_NamePlate.png 5
-mv 1P_NamePlate.png blank.png
+save_as blank.png  # a plate with no name, for comparison
 
-click 400 60  # inside the name's entry box
-sleep 0.3
-# Characters outside the keyboard map are typed by remapping a spare key for each; slowly, or some
-# are lost before they reach the program.
-xdotool type --delay 100 "Ken名前"
-sleep 0.3
-xdotool key Return
-sleep 0.5  # the text shift settles over the next passes
-click 700 125
-wait_file 1P_NamePlate.png 5
+type_name "Ken名前"  # the characters that no key gives are put onto spare keys for it
+save_plate 1P_NamePlate.png 1P_NamePlate.png
 check "a click on Save writes 1P_NamePlate.png" test -s 1P_NamePlate.png
 
 # Where the two plates differ: the bounding box of the changed pixels, as WxH+X+Y.

@@ -1,15 +1,16 @@
-/* xgrab.c - another program that takes keys for itself, for a few seconds, as desktops do, or that
-   makes up key events of its own:
-     xgrab keys SECONDS        grabs Super+Left and Super+Right on the root window (XGrabKey with
+/* xgrab.c - another program that takes keys for itself until it is told to let them go, as desktops
+   do, or that makes up key events of its own:
+     xgrab keys                grabs Super+Left and Super+Right on the root window (XGrabKey with
                                Mod4Mask), as a window manager's shortcuts are grabbed;
-     xgrab keyboard SECONDS    maps a 1x1 window and grabs the whole keyboard (XGrabKeyboard), as a
+     xgrab keyboard            maps a 1x1 window and grabs the whole keyboard (XGrabKeyboard), as a
                                screen locker does while a password is typed;
      xgrab send WINDOW KEY...  sends the window (its id, as xdotool prints it) a press of each key (an
                                X key name such as Right or space) and 0.1 s later its release, with
                                XSendEvent (propagate False: to the clients that select key presses or
                                releases on the window), as a program that types for the user does.
-   A grab prints "ready" on stdout once it holds, reads the events it is sent, lets go after SECONDS and
-   exits 0; 1 when the grab cannot be had. A send prints "sent" and exits 0 once the server has taken
+   A grab prints "held" on stdout once the server has taken it, reads the events it is sent, and lets
+   go at a line or the end of its standard input (the test ended, however it ended): it then prints
+   "released" once the server has let the keys go, and exits 0; 1 when the grab cannot be had. A send prints "sent" and exits 0 once the server has taken
    every event; 1 when the window or a key does not exist. */
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -17,7 +18,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
+#include <unistd.h>
 
 static int failed = 0;
 static int NoteError(Display* d, XErrorEvent* e) {
@@ -71,16 +72,10 @@ static int SendKeys(Display* d, const char* window, char** keys, int count) {
   return 0;
 }
 
-static double now(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
-
 int main(int argc, char** argv) {
   const int sending = argc >= 4 && strcmp(argv[1], "send") == 0;
-  if (!sending && (argc != 3 || (strcmp(argv[1], "keys") != 0 && strcmp(argv[1], "keyboard") != 0))) {
-    fprintf(stderr, "usage: xgrab keys|keyboard SECONDS, or xgrab send WINDOW KEY...\n");
+  if (!sending && (argc != 2 || (strcmp(argv[1], "keys") != 0 && strcmp(argv[1], "keyboard") != 0))) {
+    fprintf(stderr, "usage: xgrab keys|keyboard, or xgrab send WINDOW KEY...\n");
     return 2;
   }
   Display* d = XOpenDisplay(NULL);
@@ -89,7 +84,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (sending) return SendKeys(d, argv[2], argv + 3, argc - 3);
-  const double seconds = atof(argv[2]);
   const Window root = DefaultRootWindow(d);
   if (strcmp(argv[1], "keys") == 0) {
     const KeySym keys[] = {XK_Left, XK_Right};
@@ -113,20 +107,27 @@ int main(int argc, char** argv) {
     }
     XSync(d, False);
   }
-  printf("ready\n");
+  printf("held\n");
   fflush(stdout);
 
-  /* Take whatever the grab brings until the time is up. */
-  const double end = now() + seconds;
-  struct pollfd p = {ConnectionNumber(d), POLLIN, 0};
-  for (double left; (left = end - now()) > 0;) {
+  /* Take whatever the grab brings until a line or the end of the standard input. */
+  struct pollfd p[2] = {{ConnectionNumber(d), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+  for (;;) {
     while (XPending(d)) {
       XEvent e;
       XNextEvent(d, &e);
     }
-    poll(&p, 1, (int)(left * 1000) + 1);
+    if (poll(p, 2, -1) < 0) continue;
+    if (p[1].revents) break;  /* a line, the end of the input, or a hang-up: let go either way */
   }
-  XUngrabKeyboard(d, CurrentTime);
-  XCloseDisplay(d); /* ends the passive grabs too */
+  if (strcmp(argv[1], "keys") == 0) {
+    XUngrabKey(d, AnyKey, AnyModifier, root);
+  } else {
+    XUngrabKeyboard(d, CurrentTime);
+  }
+  XSync(d, False);
+  printf("released\n");
+  fflush(stdout);
+  XCloseDisplay(d);
   return 0;
 }
