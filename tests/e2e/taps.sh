@@ -27,9 +27,17 @@ tap() {
   done
 }
 # burst KEY COUNT, burst0 KEY COUNT : taps the key COUNT times in one command, 12 ms apart (xdotool's
-# own delay), or with no delay at all.
-burst() { xdotool key $(printf "$1 %.0s" $(seq "$2")); }
-burst0() { xdotool key --delay 0 $(printf "$1 %.0s" $(seq "$2")); }
+# own delay), or with no delay at all. Each pass is handed at most one change of a key, so the taps play
+# out over two passes each: wait for those before anything else is read (a click on Save is not queued
+# behind them).
+burst() {
+  xdotool key $(printf "$1 %.0s" $(seq "$2"))
+  frames $((2 * $2 + 1))
+}
+burst0() {
+  xdotool key --delay 0 $(printf "$1 %.0s" $(seq "$2"))
+  frames $((2 * $2 + 1))
+}
 # chords KEY COUNT : presses Shift and the key COUNT times, each held about 0.1 s, Shift let go last;
 # quick_chords KEY COUNT : taps Shift+KEY COUNT times, one command each.
 chords() {
@@ -37,6 +45,7 @@ chords() {
 }
 quick_chords() {
   for _ in $(seq "$2"); do xdotool key "shift+$1"; done
+  frames $((2 * $2 + 1))  # two passes a chord, as a burst's taps
 }
 
 type_title Rank
