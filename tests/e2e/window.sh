@@ -98,6 +98,7 @@ for trial in 1 2 3 4 5; do
   check "trial $trial: of two copies started together, exactly one shows a window (got $(window_count))" \
     test "$(window_count)" -eq 1
   check "trial $trial: nothing of the lock is made in the home" test -z "$(ls -A "$WORK/race/home")"
+  [ "$(race_ended)" -eq 1 ] || tail -n 5 "$WORK"/race/copy*.log
   # shellcheck disable=SC2086
   end_pids $RACE_PIDS
   wait_until no_window
