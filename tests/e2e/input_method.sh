@@ -19,6 +19,27 @@ set -u
 . "$(dirname "$0")/common.bash"
 e2e_setup input_method "$@"
 
+# name_typed FILE TEXT : an edit of the name with the text typed directly, Enter, then a save; the
+# plate as the window shows it goes to FILE.shown.png.
+name_typed() {
+  type_name "$2"
+  save_as "$1"
+  shown_plate "$1.shown.png"
+}
+# The plate as the window shows it (with the grey background behind), in FILE; the name line shows
+# there as it is typed.
+shown_plate() { import -window "$WID" -crop 210x66+0+10 +repage "$1" 2>/dev/null; }
+
+# ---- the plates to compare with: each text typed directly, before any input method runs ----
+# (Typed into an edit that the input method serves, the first keys can reach it before it serves the
+# edit, and a slow engine can lose them: the texts to compare with must not depend on it.)
+open_window
+name_typed typed.png "か"
+TEXTS=("なまえか" "なま")
+for i in "${!TEXTS[@]}"; do name_typed "text$i.png" "${TEXTS[$i]}"; done
+name_typed na.png "な"
+close_quellith
+
 # ---- a private input method: HOME, XDG folders, session bus, IBus with Anthy ----
 missing=""
 for tool in dbus-daemon ibus-daemon ibus gsettings python3; do
@@ -64,9 +85,6 @@ check "IBus runs the Anthy engine (got ${ENGINE:-nothing})" test "$ENGINE" = ant
 # ---- the editor ----
 open_window
 
-# The plate as the window shows it (with the grey background behind), in FILE; the name line shows
-# there as it is typed.
-shown_plate() { import -window "$WID" -crop 210x66+0+10 +repage "$1" 2>/dev/null; }
 # shows_plate FILE : the window shows the plate of FILE (as shown_plate took it).
 shows_plate() {
   shown_plate "$WORK/now.png"
@@ -86,18 +104,9 @@ name_by_keys() {
   hold_keys Return
   save_as "$file"
 }
-# name_typed FILE TEXT : an edit of the name with the text typed directly, Enter, then a save; the
-# plate as the window shows it goes to FILE.shown.png.
-name_typed() {
-  type_name "$2"
-  save_as "$1"
-  shown_plate "$1.shown.png"
-}
-
 # First of all the input method must compose in an edit, or the cases below would prove nothing. IBus
 # gives the editor's input context its engine a moment after the first edit starts, and keys typed
 # before that are taken as they are: the first edit is made again until the name it gives is か.
-name_typed typed.png "か"
 composes() {
   name_by_keys composed.png - k a Return
   same_plate composed.png typed.png
@@ -106,19 +115,17 @@ wait_until composes
 check "in an edit, k a Return (and Return to end it) gives the name か" same_plate composed.png typed.png
 same_plate composed.png typed.png || finish
 
-# Each row: the keys held in the name box before the Return that ends the edit, and the text they must
-# give.
+# Each row: the keys held in the name box before the Return that ends the edit; they must give the
+# text of the same row of TEXTS.
 ROWS=(
-  "n a m a e Return k a Return|なまえか"  # Return confirms a composition and the edit goes on
-  "k a Escape n a m a e BackSpace Return|なま"  # Esc drops only the composition; Backspace works in it
+  "n a m a e Return k a Return"  # Return confirms a composition and the edit goes on
+  "k a Escape n a m a e BackSpace Return"  # Esc drops only the composition; Backspace works in it
 )
 for i in "${!ROWS[@]}"; do
-  keys=${ROWS[$i]%%|*}
-  text=${ROWS[$i]#*|}
-  name_typed "text$i.png" "$text"
   # shellcheck disable=SC2086
-  name_by_keys "keys$i.png" "text$i.png" $keys
-  check "in the name box, $keys (and Return to end it) gives the name $text" same_plate "keys$i.png" "text$i.png"
+  name_by_keys "keys$i.png" "text$i.png" ${ROWS[$i]}
+  check "in the name box, ${ROWS[$i]} (and Return to end it) gives the name ${TEXTS[$i]}" \
+    same_plate "keys$i.png" "text$i.png"
 done
 
 # ---- no edit running: keys are the editor's ----
@@ -130,7 +137,6 @@ hold_keys space
 wait_until background_on  # and no pass writes the plate from then on
 rm -f 1P_NamePlate.png
 
-name_typed na.png "な"
 hold_keys k a  # composed, if the input method were on, while no entry is typed into
 name_by_keys after-kana.png na.png n a Return
 check "kana typed while no edit runs do not reach the next edit" same_plate after-kana.png na.png
