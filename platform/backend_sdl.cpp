@@ -14,9 +14,10 @@
 // the rest of the refresh period on a running schedule, so a pass lasts one refresh even where vsync
 // does nothing (Xvfb).
 //
-// The pointer is asked of the X server directly (XQueryPointer): SDL's own global pointer state is a
-// cache refreshed by raw device events, so it misses warps and synthetic moves and would report a stale
-// place until the next click. Elsewhere (Wayland) it is SDL's global state minus the window's position.
+// The pointer is asked of the X server directly (XQueryPointer), once a pass, so that a pass reads its
+// place and its buttons from one moment: SDL's own global pointer state is a cache refreshed by raw
+// device events, so it misses warps and synthetic moves and would report a stale place until the next
+// click. Elsewhere (Wayland) it is SDL's global state minus the window's position.
 //
 // On X11 the key state is the kit's own, kept from the key events that the X server delivers to the
 // window (delivered_keys.h), on a second connection of the kit's that selects the window's key and focus
@@ -258,6 +259,8 @@ struct SdlBackend {
   std::string clipboard;     // the last clipboard text read, owned here
   SDL_Rect inputRect{};      // where the input method was last told the caret is
   bool inputRectSet = false;
+  bool pointerSampled = false;  // the pointer was asked for in this pass: its place and buttons then
+  int pointerX = 0, pointerY = 0, pointerButtons = 0;
 #if defined(SDL_VIDEO_DRIVER_X11)
   // SDL's connection to the X server and the window, when the window is an X11 window
   Display* xDisplay = nullptr;
@@ -591,6 +594,7 @@ void BackendShutDown() {
   b.textureWidth = b.textureHeight = 0;
   b.focused = b.minimised = false;
   b.presented = b.repaint = b.textInput = false;
+  b.pointerSampled = false;
   b.clipboard.clear();
   StopKeyWatch(b);
   ReleaseInstanceLock(&b.lockFd);
@@ -616,6 +620,7 @@ int BackendPump() {
   }
   b.repaint = false;  // active: the pass about to run presents a fresh frame
   TakeKeysForPass(b);
+  b.pointerSampled = false;  // the coming pass asks for the pointer anew
   if (b.closed) {
     Kit().quitRequested = true;
     return -1;
@@ -643,8 +648,10 @@ int BackendPresent(const unsigned char* pixels, int stride) {
   return 0;
 }
 
-void BackendMouse(int* x, int* y, int* buttons) {
-  SdlBackend& b = B();
+// The pointer as the server has it, asked once a pass: the pass's first read asks, and its later reads
+// (the editor reads the position, then the buttons) are given the same sample. Asked apart, a press
+// that came between the two reads would be read at the place the pointer had before it moved there.
+static void SamplePointer(SdlBackend& b) {
   int px = 0, py = 0, bits = 0;
 #if defined(SDL_VIDEO_DRIVER_X11)
   Window root = 0, child = 0;
@@ -672,9 +679,18 @@ void BackendMouse(int* x, int* y, int* buttons) {
     if (state & SDL_BUTTON_RMASK) bits |= 2;
     if (state & SDL_BUTTON_MMASK) bits |= 4;
   }
-  if (x) *x = px;
-  if (y) *y = py;
-  if (buttons) *buttons = bits;
+  b.pointerX = px;
+  b.pointerY = py;
+  b.pointerButtons = bits;
+  b.pointerSampled = true;
+}
+
+void BackendMouse(int* x, int* y, int* buttons) {
+  SdlBackend& b = B();
+  if (!b.pointerSampled) SamplePointer(b);
+  if (x) *x = b.pointerX;
+  if (y) *y = b.pointerY;
+  if (buttons) *buttons = b.pointerButtons;
 }
 
 int BackendKeyDown(int keyCode) {
