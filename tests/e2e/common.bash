@@ -61,13 +61,15 @@ e2e_cleanup() {
 
 # start_watchdog : starts, in a session of its own and unmarked, a process that waits for this test's
 # process to end and then ends everything marked with $WORK and removes $WORK. After a normal exit the
-# trap has done so already and it finds nothing.
+# trap has done so already and it finds nothing. It is started from a subshell that ends at once, so it
+# is no longer this test's descendant: CTest, at a test's time limit, kills every process below the
+# test, a session of its own or not.
 start_watchdog() {
-  env -u E2E_MARK setsid bash -c '
+  (env -u E2E_MARK setsid bash -c '
     . "$1"
     while kill -0 "$2" 2>/dev/null; do sleep 0.5; done
     end_marked "$3"
-    rm -rf "$3"' watchdog "${BASH_SOURCE[0]}" "$$" "$WORK" </dev/null >/dev/null 2>&1 &
+    rm -rf "$3"' watchdog "${BASH_SOURCE[0]}" "$$" "$WORK" </dev/null >/dev/null 2>&1 &)
 }
 
 # end_pids PID... : asks each process to end, gives them 2 seconds together, then kills what is left.

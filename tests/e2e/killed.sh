@@ -1,6 +1,6 @@
-# killed.sh - a real-window script killed mid-way, as CTest kills one at its time limit (SIGKILL: no
-# trap runs), leaves nothing of its own behind: the program it started, a session bus it had fork
-# away from it, and its working folder all go soon after.
+# killed.sh - a real-window script killed mid-way, as CTest kills one at its time limit (SIGKILL to the
+# script and every process below it: no trap runs), leaves nothing of its own behind: the program it
+# started, a session bus it had fork away from it, and its working folder all go soon after.
 #
 # Usage: bash killed.sh QUELLITH MAKE_SAMPLES XCLOSE   (under the X server named by DISPLAY)
 # Exits 77 (skipped) with no DISPLAY, 0 when every check passes, 1 otherwise.
@@ -46,7 +46,14 @@ check "the program runs" alive "${PIDS[0]:-0}"
 check "the bus runs, away from the script's own processes" alive "${PIDS[1]:-0}"
 [ -d "$VICTIM_WORK" ] && [ "${#PIDS[@]}" -eq 2 ] || finish
 
-kill -KILL "$VICTIM"
+# tree PID : the process and every process below it, as CTest finds them to kill.
+tree() {
+  local child
+  echo "$1"
+  for child in $(ps -o pid= --ppid "$1"); do tree "$child"; done
+}
+# shellcheck disable=SC2046
+kill -KILL $(tree "$VICTIM")
 wait_exit "$VICTIM"
 check "the script is killed (status ${EXIT_STATUS:-none})" test "${EXIT_STATUS:-x}" = 137
 
