@@ -29,8 +29,8 @@
 // read costs no round trip to the server, and each pump hands the coming pass those it can see apart, in
 // order (delivered_keys.h): taps quicker than a pass, even a burst of them, act once each, and a quick
 // chord is read whole. Keys are found by the keycode that the server's keyboard description gives the
-// key's name. Elsewhere (Wayland, an X server without the
-// keyboard extension, or no second connection) it is SDL's key state.
+// key's name. Elsewhere (Wayland, an X server without the keyboard extension, or no second connection)
+// it is SDL's key state.
 //
 // Limits: one window per process. The pointer is not scaled when a fullscreen window stretches the
 // picture. The title goes to SDL unchanged (plain ASCII titles show as they are).
